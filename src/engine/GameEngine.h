@@ -1,0 +1,109 @@
+// The state of one game between the player and the computer, and the
+// computer's search for a guess that agrees with every answer it received.
+//
+// Everything lives in fixed tables of 32-bit signed cells.  Positions
+// (1 = leftmost digit) and moves (1 = first move of a game) index the tables
+// directly; index 0 of those dimensions is never used.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+using TCell = std::int32_t;
+
+// Largest digit count of a secret.
+inline constexpr int kMaxDigits = 9;
+
+// Largest move a game may reach.  A game ends at the latest when the computer
+// finds the player's number, which takes it 15 guesses or more in about one
+// 9-digit game in 20,000 and never more than 20 in the games simulated with
+// zumbarok-sim, so 63 leaves a wide margin.  Going beyond it raises
+// EngineInternalError instead of touching memory outside a table.
+inline constexpr int kMaxMoves = 63;
+static_assert((kMaxMoves + 1) % 8 == 0, "CopyLevel copies the counts in blocks of 8");
+
+// A broken invariant inside the engine: a move beyond the tables, a digit
+// count outside 1..9, or answers that no number agrees with.  The game cannot
+// produce any of them through its own windows.
+class EngineInternalError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class TGameEngine {
+ public:
+  TGameEngine();
+
+  // The record.  The windows read and write these fields directly.
+  TCell Move;                                      // current move, 0 before the first
+  TCell Digits;                                    // N, 3..9
+  TCell PlayerSecret[kMaxDigits + 1];              // by position
+  TCell PlayerGuess[kMaxDigits + 1];               // by position
+  TCell ComputerSecret[kMaxDigits + 1];            // by position
+  TCell ComputerGuesses[kMaxMoves + 1][kMaxDigits + 2];     // by move, position
+  TCell Candidates[kMaxDigits + 1][kMaxDigits + 1][10];     // by level, position, digit
+  TCell RemainingBulls[kMaxDigits + 1][kMaxMoves + 1];      // by level, move
+  TCell RemainingCows[kMaxDigits + 1][kMaxMoves + 1];       // by level, move
+  TCell FPlayerBulls;  // read through PlayerBulls()
+  TCell FPlayerCows;   // read through PlayerCows()
+
+  // Secrets, knowledge reset and scoring.
+  void GenerateSecret();
+  void ResetCandidates();
+  void ScorePlayerGuess();
+  void ScoreComputerGuess();
+  TCell PlayerBulls() const { return FPlayerBulls; }
+  TCell PlayerCows() const { return FPlayerCows; }
+  TCell ComputerBulls() const { return RemainingBulls[0][Move]; }
+  TCell ComputerCows() const { return RemainingCows[0][Move]; }
+
+  // The computer's move and the search it is made of.
+  void ComputerMove();
+  void SearchGuess();
+  void PruneOnZeroBulls();
+  // Copies level a to level a + 1: the candidate rows the next level reads
+  // (positions a + 1..Digits) and the counts of moves 1..Move - 1.
+  void CopyLevel(int a);
+  // Whether any digit is left at the level's own position.
+  bool HasCandidate(int a) const;
+
+ private:
+  [[noreturn, gnu::noinline]] static void LevelOutOfRange(int a);
+  void CheckDigits() const;
+  void CheckMove() const;
+};
+
+// The two level operations run in every pass of the search; they are defined
+// here so that the search can have them inline.
+inline void TGameEngine::CopyLevel(int a) {
+  if (a < 0 || a >= Digits) LevelOutOfRange(a);
+  // Rows and counts are copied in fixed-size blocks, which compile to a few
+  // plain moves.
+  for (int q = a + 1; q <= Digits; ++q)
+    std::memcpy(Candidates[a + 1][q], Candidates[a][q], sizeof Candidates[a][q]);
+  for (int j = 0; j < Move; j += 8) {  // moves 1..Move-1, in rows of 64 cells
+    std::memcpy(&RemainingBulls[a + 1][j], &RemainingBulls[a][j], 8 * sizeof(TCell));
+    std::memcpy(&RemainingCows[a + 1][j], &RemainingCows[a][j], 8 * sizeof(TCell));
+  }
+}
+
+inline bool TGameEngine::HasCandidate(int a) const {
+  // Cells are 0 or 1; one look at all ten avoids a branch per digit.
+  const TCell* c = Candidates[a][a];
+  return (c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7] | c[8] | c[9]) == 1;
+}
+
+// Number of passes the search has made in this process; statistics only.
+std::uint64_t SearchPassCount();
+
+// The one pseudo-random source of the process.
+//
+// Randomize seeds it from the calendar time mixed with a high-resolution clock
+// and the system's entropy source, so that two calls within one second give
+// different sequences.  RandomSeed makes a sequence repeatable (tests and the
+// statistics tool).  RandomBelow(n) is 0 when n is 0 and otherwise the next
+// value, a non-negative integer below 2^31, modulo n.
+void Randomize();
+void RandomSeed(std::uint32_t seed);
+TCell RandomBelow(TCell n);
