@@ -94,6 +94,23 @@ inline bool TGameEngine::HasCandidate(int a) const {
   return (c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7] | c[8] | c[9]) == 1;
 }
 
+// Numbers and their digits: row[1..digits] holds the digits of a number, the
+// most significant first.  Every number of the game has at most 9 digits.
+inline TCell FormNumber(const TCell* row, int digits) {
+  TCell value = 0;
+  for (int i = 1; i <= digits; ++i) value = value * 10 + row[i];
+  return value;
+}
+
+inline void SplitNumber(TCell value, int digits, TCell* row) {
+  TCell power = 1;
+  for (int i = 1; i < digits; ++i) power *= 10;
+  for (int i = 1; i <= digits; ++i, power /= 10) {
+    row[i] = value / power;
+    value %= power;
+  }
+}
+
 // Number of passes the search has made in this process; statistics only.
 std::uint64_t SearchPassCount();
 

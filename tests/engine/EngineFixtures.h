@@ -8,10 +8,7 @@
 
 // Writes the decimal digits of `number` into row[1..n], most significant first.
 inline void PutNumber(TCell* row, int n, long number) {
-  for (int p = n; p >= 1; --p) {
-    row[p] = static_cast<TCell>(number % 10);
-    number /= 10;
-  }
+  SplitNumber(static_cast<TCell>(number), n, row);
 }
 
 inline std::string NumberText(const TCell* row, int n) {
