@@ -1,0 +1,140 @@
+#include "InputBox.h"
+
+#include "MainBox.h"
+
+TCell NewEntered = 0;
+bool NewZeroUnused = true;
+TNewBox* NewBox = nullptr;
+
+TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  QWidget* c = Client();
+  RadioGroup1 = new TRadioGroup(c, QStringLiteral("Разрядность"),
+                                {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                 QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                 QStringLiteral("9")},
+                                0, 8, 89, 177);
+  Button12 = new TButton(c, QStringLiteral("Ввод"), 31, 200, 75, 25);
+  Button12->setAccessibleName(QStringLiteral("Начать игру с этим числом"));
+  GroupBox1 = new TGroupBox(c, QStringLiteral("Ввод числа"), 96, 8, 129, 177);
+  Button14 = new TButton(c, QStringLiteral("Отмена"), 122, 200, 75, 25);
+  CancelButton = Button14;
+
+  QWidget* g = GroupBox1;
+  Edit = new TRichEdit(g, 8, 16, 73, 25);
+  Edit->setAccessibleName(QStringLiteral("Задуманное число"));
+  Button11 = new TButton(g, QStringLiteral("<-"), 88, 16, 33, 25);
+  Button11->setAccessibleName(QStringLiteral("Стереть последнюю цифру"));
+  Button1 = new TButton(g, QStringLiteral("1"), 8, 48, 33, 25);
+  Button2 = new TButton(g, QStringLiteral("2"), 48, 48, 33, 25);
+  Button3 = new TButton(g, QStringLiteral("3"), 88, 48, 33, 25);
+  Button4 = new TButton(g, QStringLiteral("4"), 8, 80, 33, 25);
+  Button5 = new TButton(g, QStringLiteral("5"), 48, 80, 33, 25);
+  Button6 = new TButton(g, QStringLiteral("6"), 88, 80, 33, 25);
+  Button7 = new TButton(g, QStringLiteral("7"), 8, 112, 33, 25);
+  Button8 = new TButton(g, QStringLiteral("8"), 48, 112, 33, 25);
+  Button9 = new TButton(g, QStringLiteral("9"), 88, 112, 33, 25);
+  Button10 = new TButton(g, QStringLiteral("0"), 8, 144, 33, 25);
+  Button13 = new TButton(g, QStringLiteral("Очистить"), 48, 144, 73, 25);
+
+  // Tab order as designed: the count, "Ввод", the keypad, "Отмена".
+  QWidget* order[] = {RadioGroup1->Item(0), Button12, Button1, Button2, Button3, Button4,
+                      Button5,  Button6,  Button7,  Button8,  Button9,  Button10,
+                      Button11, Button13, Button14};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+  OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+  RadioGroup1->OnClick = [this](QObject* s) { RadioGroup1Click(s); };
+  for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
+                     Button9, Button10, Button11, Button12})
+    b->OnKeyPress = OnKeyPress;
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  Button2->OnClick = [this](QObject* s) { Button2Click(s); };
+  Button3->OnClick = [this](QObject* s) { Button3Click(s); };
+  Button4->OnClick = [this](QObject* s) { Button4Click(s); };
+  Button5->OnClick = [this](QObject* s) { Button5Click(s); };
+  Button6->OnClick = [this](QObject* s) { Button6Click(s); };
+  Button7->OnClick = [this](QObject* s) { Button7Click(s); };
+  Button8->OnClick = [this](QObject* s) { Button8Click(s); };
+  Button9->OnClick = [this](QObject* s) { Button9Click(s); };
+  Button10->OnClick = [this](QObject* s) { Button10Click(s); };
+  Button11->OnClick = [this](QObject* s) { Button11Click(s); };
+  Button12->OnClick = [this](QObject* s) { Button12Click(s); };
+  Button13->OnClick = [this](QObject* s) { Button13Click(s); };
+  Button14->OnClick = [this](QObject* s) { Button14Click(s); };
+}
+
+TButton* TNewBox::DigitKey(int d) const {
+  TButton* const keys[] = {Button10, Button1, Button2, Button3, Button4,
+                           Button5,  Button6, Button7, Button8, Button9};
+  return keys[d];
+}
+
+TDigitKeypad TNewBox::Keypad() {
+  return {.Keys = {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7,
+                   Button8, Button9},
+          .Backspace = Button11,
+          .Enter = Button12,
+          .Edit = Edit,
+          .Entered = &NewEntered,
+          .ZeroUnused = &NewZeroUnused};
+}
+
+void TNewBox::FormActivate(QObject*) {
+  RadioGroup1->SetItemIndex(Engine->Digits - 3);
+  for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
+                     Button9, Button11, Button12, Button13, Button14})
+    SetEnabled(b, false);
+  ResetNewBoxEntry();
+}
+
+void TNewBox::RadioGroup1Click(QObject*) {
+  Engine->Digits = RadioGroup1->ItemIndex() + 3;
+  TakeFocusOff(RadioGroup1);
+}
+
+void TNewBox::Button1Click(QObject*) { TypeDigit(Keypad(), 1); }
+void TNewBox::Button2Click(QObject*) { TypeDigit(Keypad(), 2); }
+void TNewBox::Button3Click(QObject*) { TypeDigit(Keypad(), 3); }
+void TNewBox::Button4Click(QObject*) { TypeDigit(Keypad(), 4); }
+void TNewBox::Button5Click(QObject*) { TypeDigit(Keypad(), 5); }
+void TNewBox::Button6Click(QObject*) { TypeDigit(Keypad(), 6); }
+void TNewBox::Button7Click(QObject*) { TypeDigit(Keypad(), 7); }
+void TNewBox::Button8Click(QObject*) { TypeDigit(Keypad(), 8); }
+void TNewBox::Button9Click(QObject*) { TypeDigit(Keypad(), 9); }
+void TNewBox::Button10Click(QObject*) { TypeDigit(Keypad(), 0); }
+void TNewBox::Button11Click(QObject*) { DeleteDigit(Keypad(), false); }
+void TNewBox::FormKeyPress(QObject*, QChar& key) { TypeKey(Keypad(), key); }
+
+void TNewBox::Button12Click(QObject*) {
+  const QString text = Edit->Text();
+  if (text.size() != Engine->Digits) {
+    RadioGroup1->SetFocus();
+    return;
+  }
+  SplitNumber(text.toInt(), Engine->Digits, Engine->PlayerSecret);
+  DialogAccepted = true;
+  Close();
+}
+
+void TNewBox::Button13Click(QObject*) { ResetNewBoxEntry(); }
+
+void TNewBox::Button14Click(QObject*) {
+  Close();
+  DialogAccepted = false;
+}
+
+void ResetNewBoxEntry() {
+  TNewBox* b = NewBox;
+  b->Edit->SetText(QString());
+  for (int d = 1; d <= 9; ++d) SetEnabled(b->DigitKey(d), true);
+  SetEnabled(b->Button10, false);
+  SetEnabled(b->Button11, true);
+  SetEnabled(b->Button12, true);
+  TakeFocusOff(b->Button13);
+  SetEnabled(b->Button14, true);
+  NewZeroUnused = true;
+  NewEntered = 0;
+}

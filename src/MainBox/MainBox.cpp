@@ -1,0 +1,320 @@
+#include "MainBox.h"
+
+#include <QPalette>
+
+#include "InputBox.h"
+#include "PlayerNameFile.h"
+#include "SDrawBox.h"
+#include "SHintBox.h"
+#include "SLoseBox.h"
+#include "SWinBox.h"
+
+// Created before the entry point runs, before any window exists.
+TGameEngine* Engine = new TGameEngine;
+TCell Entered = 0;
+bool ZeroUnused = true;
+bool DialogAccepted = false;
+QString PlayerName;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kNoGameText = QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Active, QPalette::Text, colour);
+  p.setColor(QPalette::Inactive, QPalette::Text, colour);
+  w->setPalette(p);
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
+  QWidget* c = Client();
+
+  Memo = new TMemo(c, 0, 16, 225, 153);
+  Memo->setFont(DesignFont(true));
+  SetTextColour(Memo, Qt::blue);
+  Memo->setAccessibleName(QStringLiteral("Ходы игрока"));
+  Memo->setEnabled(false);
+
+  auto key = [c](const QString& caption, int left, int top, int width) {
+    auto* b = new TButton(c, caption, left, top, width, 25);
+    b->setEnabled(false);
+    return b;
+  };
+  Button1 = key(QStringLiteral("1"), 456, 48, 33);
+  Button2 = key(QStringLiteral("2"), 496, 48, 33);
+  Button3 = key(QStringLiteral("3"), 536, 48, 33);
+  Button4 = key(QStringLiteral("4"), 456, 80, 33);
+  Button5 = key(QStringLiteral("5"), 496, 80, 33);
+  Button6 = key(QStringLiteral("6"), 536, 80, 33);
+  Button7 = key(QStringLiteral("7"), 456, 112, 33);
+  Button8 = key(QStringLiteral("8"), 496, 112, 33);
+  Button9 = key(QStringLiteral("9"), 536, 112, 33);
+  Button10 = key(QStringLiteral("0"), 456, 144, 33);
+  Button11 = key(QStringLiteral("<-"), 536, 16, 33);
+  Button11->setAccessibleName(QStringLiteral("Стереть последнюю цифру"));
+  Button12 = key(QStringLiteral("Ввод"), 496, 144, 73);
+  Button12->setAccessibleName(QStringLiteral("Ввести число"));
+
+  Edit = new TRichEdit(c, 456, 16, 73, 25);
+  Edit->setAccessibleName(QStringLiteral("Набранное число"));
+
+  MainMenu1 = MenuBar();
+  Games = MainMenu1->addMenu(QStringLiteral("&Игра"));
+  New = Games->addAction(QStringLiteral("&Новая"));
+  New->setShortcut(Qt::Key_F2);
+  N = Games->addSeparator();
+  Hint = Games->addAction(QStringLiteral("С&даться"));
+  Hint->setShortcut(Qt::Key_F3);
+  Hint->setEnabled(false);
+  Properties = Games->addAction(QStringLiteral("Н&астройки"));
+  Properties->setShortcut(Qt::Key_F4);
+  N3 = Games->addSeparator();
+  Exit = Games->addAction(QStringLiteral("В&ыход"));
+  Help = MainMenu1->addMenu(QStringLiteral("&Справка"));
+  CallHelp = Help->addAction(QStringLiteral("&Вызов справки"));
+  CallHelp->setShortcut(Qt::Key_F1);
+  N10 = Help->addSeparator();
+  About = Help->addAction(QStringLiteral("&О программе"));
+
+  StatusBar = new TStatusBar(c, 0, 169, 573, 17);
+  StatusBar->SetSimpleText(kNoGameText);
+  StatusBar->setAccessibleName(QStringLiteral("Строка состояния"));
+
+  Label1 = new TLabel(c, QString(), 456, 0, 3, 13, true);
+  Label1->setAccessibleName(QStringLiteral("Подсказка"));
+
+  Memo1 = new TMemo(c, 224, 16, 225, 153);
+  Memo1->setFont(DesignFont(true));
+  SetTextColour(Memo1, Qt::black);
+  Memo1->setAccessibleName(QStringLiteral("Ходы компьютера"));
+  Memo1->setEnabled(false);
+
+  Label2 = new TLabel(c, QStringLiteral("Компьютер"), 232, 0, 58, 13, false);
+  SetTextColour(Label2, Qt::black);
+  Label3 = new TLabel(c, QString(), 8, 0, 3, 13, true);
+  SetTextColour(Label3, Qt::blue);
+  Label3->setAccessibleName(QStringLiteral("Имя игрока"));
+
+  // Tab order as designed: the keys 1..12, the entry field, the computer's log.
+  QWidget* order[] = {Memo,     Button1,  Button2,  Button3,  Button4,  Button5, Button6,
+                      Button7,  Button8,  Button9,  Button10, Button11, Button12, Memo1};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  // Events.
+  OnCreate = [this](QObject* s) { FormCreate(s); };
+  OnDestroy = [this](QObject* s) { FormDestroy(s); };
+  OnKeyDown = [this](QObject* s, int k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+  OnKeyUp = [this](QObject* s, int k, TShiftState sh) { FormKeyUp(s, k, sh); };
+  Memo->OnKeyPress = OnKeyPress;
+  for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
+                     Button9, Button10, Button11, Button12})
+    b->OnKeyPress = OnKeyPress;
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  Button2->OnClick = [this](QObject* s) { Button2Click(s); };
+  Button3->OnClick = [this](QObject* s) { Button3Click(s); };
+  Button4->OnClick = [this](QObject* s) { Button4Click(s); };
+  Button5->OnClick = [this](QObject* s) { Button5Click(s); };
+  Button6->OnClick = [this](QObject* s) { Button6Click(s); };
+  Button7->OnClick = [this](QObject* s) { Button7Click(s); };
+  Button8->OnClick = [this](QObject* s) { Button8Click(s); };
+  Button9->OnClick = [this](QObject* s) { Button9Click(s); };
+  Button10->OnClick = [this](QObject* s) { Button10Click(s); };
+  Button11->OnClick = [this](QObject* s) { Button11Click(s); };
+  Button12->OnClick = [this](QObject* s) { Button12Click(s); };
+  connect(New, &QAction::triggered, this, [this] { NewClick(New); });
+  connect(Hint, &QAction::triggered, this, [this] { HintClick(Hint); });
+  connect(Exit, &QAction::triggered, this, [this] { ExitClick(Exit); });
+}
+
+TForm1::~TForm1() {
+  OnDestroy(this);  // runs while the controls still exist
+  OnDestroy = nullptr;
+  if (Form1 == this) Form1 = nullptr;
+}
+
+TButton* TForm1::DigitKey(int d) const {
+  TButton* const keys[] = {Button10, Button1, Button2, Button3, Button4,
+                           Button5,  Button6, Button7, Button8, Button9};
+  return keys[d];
+}
+
+TDigitKeypad TForm1::Keypad() {
+  return {.Keys = {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7,
+                   Button8, Button9},
+          .Backspace = Button11,
+          .Enter = Button12,
+          .Edit = Edit,
+          .Entered = &Entered,
+          .ZeroUnused = &ZeroUnused};
+}
+
+void TForm1::Button1Click(QObject*) { TypeDigit(Keypad(), 1); }
+void TForm1::Button2Click(QObject*) { TypeDigit(Keypad(), 2); }
+void TForm1::Button3Click(QObject*) { TypeDigit(Keypad(), 3); }
+void TForm1::Button4Click(QObject*) { TypeDigit(Keypad(), 4); }
+void TForm1::Button5Click(QObject*) { TypeDigit(Keypad(), 5); }
+void TForm1::Button6Click(QObject*) { TypeDigit(Keypad(), 6); }
+void TForm1::Button7Click(QObject*) { TypeDigit(Keypad(), 7); }
+void TForm1::Button8Click(QObject*) { TypeDigit(Keypad(), 8); }
+void TForm1::Button9Click(QObject*) { TypeDigit(Keypad(), 9); }
+void TForm1::Button10Click(QObject*) { TypeDigit(Keypad(), 0); }
+void TForm1::Button11Click(QObject*) { DeleteDigit(Keypad(), false); }
+
+void TForm1::FormKeyPress(QObject*, QChar& key) { TypeKey(Keypad(), key); }
+
+void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
+  const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
+  if (shift.Shift && shift.Alt && key == 72)  // the H key
+    Label1->SetCaption(QStringLiteral("Кряк! ") + QString::number(secret));
+}
+
+void TForm1::FormKeyUp(QObject*, int, TShiftState) { Label1->SetCaption(QString()); }
+
+void TForm1::FormCreate(QObject*) {
+  Application->HelpFile = QStringLiteral("zumbhelp.hlp");
+  Randomize();
+  Engine->ResetCandidates();
+  Engine->GenerateSecret();
+  PlayerName = QStringLiteral("Игрок");
+  if (const auto name = ReadPlayerName(QStringLiteral("bulls.cfg"))) PlayerName = *name;
+  Label3->SetCaption(PlayerName);
+  LayoutForDigits(Engine->Digits);
+}
+
+void TForm1::FormDestroy(QObject*) {
+  delete Engine;
+  Engine = nullptr;
+}
+
+void TForm1::ExitClick(QObject*) { Application->Terminate(); }
+
+namespace {
+
+// One line of a log: the move, the guess, its bulls and its cows.
+QString LogLine(TCell move, const QString& guess, TCell bulls, TCell cows) {
+  return QString::number(move) + QStringLiteral("  ") + guess + QStringLiteral("  Быков: ") +
+         QString::number(bulls) + QStringLiteral("  ") + QStringLiteral("Коров: ") +
+         QString::number(cows);
+}
+
+}  // namespace
+
+void TForm1::Button12Click(QObject*) {
+  const TCell n = Engine->Digits;
+  if (Entered != n) return;
+  ++Engine->Move;
+  const TCell move = Engine->Move;
+  SplitNumber(Edit->Text().toInt(), n, Engine->PlayerGuess);
+  Engine->ScorePlayerGuess();
+  Memo->Append(LogLine(move, Edit->Text(), Engine->PlayerBulls(), Engine->PlayerCows()));
+  Edit->SetText(QString());
+  Memo1->Append(QStringLiteral("Я думаю"));
+  Engine->ComputerMove();
+  const TCell guess = FormNumber(Engine->ComputerGuesses[move], n);
+  Memo1->ReplaceLine(move - 1, LogLine(move, QString::number(guess), Engine->ComputerBulls(),
+                                       Engine->ComputerCows()));
+  ResetKeypadAfterMove();
+  TakeFocusOff(Button12);
+
+  // The ending, decided once from this move's scores.
+  const bool computerFound = Engine->ComputerBulls() == n;
+  const bool playerFound = Engine->PlayerBulls() == n;
+  if (computerFound && playerFound)
+    OfferNewGame(DrawBox);
+  else if (computerFound)
+    OfferNewGame(LooseBox);
+  else if (playerFound)
+    OfferNewGame(WinBox);
+}
+
+void TForm1::NewClick(QObject*) { OfferNewGame(NewBox); }
+
+void TForm1::HintClick(QObject*) { OfferNewGame(HintBox); }
+
+void OfferNewGame(TForm* dialog) {
+  DialogAccepted = false;
+  dialog->ShowModal();
+  if (DialogAccepted)
+    StartNewGame();
+  else
+    EnterGameOverState();
+}
+
+void StartNewGame() {
+  TForm1* f = Form1;
+  Randomize();
+  Engine->ResetCandidates();
+  Engine->GenerateSecret();
+  const TCell secret = FormNumber(Engine->PlayerSecret, Engine->Digits);
+  f->StatusBar->SetSimpleText(QStringLiteral("Игрок загадал число ") + QString::number(secret));
+  f->Memo->Clear();
+  f->Memo1->Clear();
+  f->Edit->SetText(QString());
+  Engine->Move = 0;
+  Entered = 0;
+  LayoutForDigits(Engine->Digits);
+  EnableKeypadForGame();
+}
+
+void EnterGameOverState() {
+  TForm1* f = Form1;
+  for (int d = 1; d <= 9; ++d) SetEnabled(f->DigitKey(d), false);
+  SetEnabled(f->Button10, false);
+  SetEnabled(f->Button11, false);
+  SetEnabled(f->Button12, false);
+  SetEnabled(f->Memo, false);
+  SetEnabled(f->Memo1, false);
+  f->Hint->setEnabled(false);
+  f->StatusBar->SetSimpleText(kNoGameText);
+}
+
+void LayoutForDigits(TCell n) {
+  TForm1* f = Form1;
+  const int w = 8 * n + 155;
+  f->Memo->resize(w, f->Memo->height());
+  f->Memo1->move(w - 1, f->Memo1->y());
+  f->Memo1->resize(w, f->Memo1->height());
+  for (QWidget* c : {static_cast<QWidget*>(f->Edit), static_cast<QWidget*>(f->Button1),
+                     static_cast<QWidget*>(f->Button4), static_cast<QWidget*>(f->Button7),
+                     static_cast<QWidget*>(f->Button10), static_cast<QWidget*>(f->Label1)})
+    c->move(2 * w + 6, c->y());
+  f->Label2->move(w + 6, f->Label2->y());
+  for (QWidget* c : {f->Button2, f->Button5, f->Button8, f->Button12}) c->move(2 * w + 46, c->y());
+  for (QWidget* c : {f->Button3, f->Button6, f->Button9, f->Button11}) c->move(2 * w + 86, c->y());
+  f->StatusBar->resize(2 * w + 124, f->StatusBar->height());
+  f->SetWidth(2 * w + 132);
+}
+
+void EnableKeypadForGame() {
+  TForm1* f = Form1;
+  for (int d = 1; d <= 9; ++d) SetEnabled(f->DigitKey(d), false);
+  SetEnabled(f->Button10, false);
+  SetEnabled(f->Button11, false);
+  SetEnabled(f->Button12, false);
+  SetEnabled(f->Memo, false);
+  SetEnabled(f->Memo1, false);
+  SetEnabled(f->Button1, true);
+  SetEnabled(f->Memo, true);
+  SetEnabled(f->Memo1, true);
+  for (int d = 2; d <= 9; ++d) SetEnabled(f->DigitKey(d), true);
+  SetEnabled(f->Button11, true);
+  SetEnabled(f->Button12, true);
+  f->Hint->setEnabled(true);
+  ZeroUnused = true;
+}
+
+void ResetKeypadAfterMove() {
+  TForm1* f = Form1;
+  for (int d = 1; d <= 9; ++d) SetEnabled(f->DigitKey(d), true);
+  SetEnabled(f->Button10, false);
+  SetEnabled(f->Button11, true);
+  ZeroUnused = true;
+  Entered = 0;
+}

@@ -1,0 +1,85 @@
+// The main window, the state all windows share, start-up and the game's
+// lifecycle.
+#pragma once
+
+#include <QString>
+
+#include "DigitEntry.h"
+#include "Forms.h"
+#include "GameEngine.h"
+
+// Shared state.  Engine is created before any window exists and deleted with
+// the main window.
+extern TGameEngine* Engine;
+extern TCell Entered;       // digits in the main window's entry field
+extern bool ZeroUnused;     // 0 not yet typed into the current entry
+extern bool DialogAccepted; // the new game dialog accepted a number
+extern QString PlayerName;
+
+class TForm1 : public TForm {
+  Q_OBJECT
+
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  TMemo* Memo;  // the player's log
+  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
+      *Button9, *Button10, *Button11, *Button12;
+  TRichEdit* Edit;
+  QMenuBar* MainMenu1;
+  QMenu* Games;
+  QAction *New, *N, *Hint, *Properties, *N3;
+  QMenu* Help;
+  QAction *CallHelp, *N10, *Exit;
+  TStatusBar* StatusBar;
+  QAction* About;
+  TLabel* Label1;
+  TMemo* Memo1;  // the computer's log
+  TLabel *Label2, *Label3;
+
+  // The digit keys, Button10 being "0", with the main window's entry state.
+  TDigitKeypad Keypad();
+  TButton* DigitKey(int d) const;
+
+  void Button1Click(QObject* sender);
+  void Button2Click(QObject* sender);
+  void Button3Click(QObject* sender);
+  void Button4Click(QObject* sender);
+  void Button5Click(QObject* sender);
+  void Button6Click(QObject* sender);
+  void Button7Click(QObject* sender);
+  void Button8Click(QObject* sender);
+  void Button9Click(QObject* sender);
+  void Button10Click(QObject* sender);
+  void Button11Click(QObject* sender);
+  void FormCreate(QObject* sender);
+  void FormDestroy(QObject* sender);
+  void FormKeyDown(QObject* sender, int key, TShiftState shift);
+  void FormKeyPress(QObject* sender, QChar& key);
+  void FormKeyUp(QObject* sender, int key, TShiftState shift);
+  void ExitClick(QObject* sender);
+  void Button12Click(QObject* sender);  // the turn
+  void NewClick(QObject* sender);
+  void HintClick(QObject* sender);
+};
+
+extern TForm1* Form1;
+
+// Lays the main window out for n digits: both logs widen with n and the
+// keypad moves right with them.
+void LayoutForDigits(TCell n);
+// Puts the keypad into its playing state with an empty entry.
+void EnableKeypadForGame();
+// Makes the keypad ready for the next guess.
+void ResetKeypadAfterMove();
+// Starts a game with the digit count and secret the new game dialog left in
+// the engine.
+void StartNewGame();
+// Ends play: the keypad, the logs and the surrender command are disabled, the
+// logs keep their lines.
+void EnterGameOverState();
+// Shows a dialog that can lead to a new game (the new game dialog itself, or
+// a surrender or ending dialog whose first button opens it), then starts the
+// game it accepted or ends play.
+void OfferNewGame(TForm* dialog);

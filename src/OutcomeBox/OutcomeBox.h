@@ -1,0 +1,41 @@
+// The pattern of the surrender and ending dialogs: three lines of text and
+// two buttons, the first of which offers a new game, the second the exit.
+#pragma once
+
+#include "Forms.h"
+
+struct TLabelDesign {
+  const char* text;  // UTF-8
+  int left;
+  int top;
+  int width;
+};
+
+struct TButtonDesign {
+  const char* text;  // UTF-8
+  int left;
+  int width;
+};
+
+struct TOutcomeDesign {
+  const char* caption;  // UTF-8
+  TLabelDesign label1, label2, label3;
+  TButtonDesign button1, button2;
+};
+
+class TOutcomeBox : public TForm {
+  Q_OBJECT
+
+ public:
+  explicit TOutcomeBox(const TOutcomeDesign& design);
+
+  TLabel *Label1, *Label2, *Label3;
+  TButton* Button1;  // a new game
+  TButton* Button2;  // exit
+
+  // Closes this dialog once the handler is done and opens the new game
+  // dialog over it meanwhile.
+  void Button1Click(QObject* sender);
+  // Ends the application.
+  void Button2Click(QObject* sender);
+};

@@ -1,0 +1,13 @@
+// The draw dialog.
+#pragma once
+
+#include "OutcomeBox.h"
+
+class TDrawBox : public TOutcomeBox {
+  Q_OBJECT
+
+ public:
+  TDrawBox();
+};
+
+extern TDrawBox* DrawBox;

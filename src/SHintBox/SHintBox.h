@@ -1,0 +1,14 @@
+// The surrender dialog: shows the computer's number and offers a new game.
+#pragma once
+
+#include "OutcomeBox.h"
+
+class THintBox : public TOutcomeBox {
+  Q_OBJECT
+
+ public:
+  THintBox();
+  void FormActivate(QObject* sender);
+};
+
+extern THintBox* HintBox;

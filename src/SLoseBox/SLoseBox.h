@@ -1,0 +1,13 @@
+// The defeat dialog.
+#pragma once
+
+#include "OutcomeBox.h"
+
+class TLooseBox : public TOutcomeBox {
+  Q_OBJECT
+
+ public:
+  TLooseBox();
+};
+
+extern TLooseBox* LooseBox;

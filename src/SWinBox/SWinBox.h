@@ -1,0 +1,13 @@
+// The victory dialog.
+#pragma once
+
+#include "OutcomeBox.h"
+
+class TWinBox : public TOutcomeBox {
+  Q_OBJECT
+
+ public:
+  TWinBox();
+};
+
+extern TWinBox* WinBox;

@@ -1,0 +1,277 @@
+// A thin form layer over Qt Widgets.
+//
+// Windows are built from absolutely placed controls in a client area, like
+// the designer-made forms the game was drawn with, and behave by these rules:
+//
+// 1. Disabling the control that holds the keyboard focus (or contains it)
+//    leaves the focus with the window itself, no control focused; enabling it
+//    again does not give the focus back (SetEnabled, TakeFocusOff).
+// 2. A window's OnKeyPress / OnKeyDown / OnKeyUp run only for keys that reach
+//    the window itself, while no control holds the focus.  A control passes
+//    its key presses to a handler only when its own OnKeyPress is set; keys
+//    never travel from a control to its window's handlers.
+// 3. Return (or Enter) pressed while a button holds the focus, with no Shift,
+//    Ctrl or Alt, clicks that button; Space clicks it on release.
+// 4. In a window, Escape clicks its cancel button and Return (when no button
+//    holds the focus) its default button; a window without them ignores both.
+// 5. Close inside a handler ends the modal showing when control returns to
+//    that showing's loop: a dialog that opens another dialog from its button
+//    handler after Close stays on screen beneath it until both are done.
+// 6. TApplication::Terminate ends every open modal showing as cancelled, lets
+//    each handler run to its end, then ends the application; a modal showing
+//    asked for afterwards returns at once as cancelled, without showing.
+// 7. Positions and sizes are client-area pixels at 96 dpi; a window's Width is
+//    its outer width, 8 pixels of frame more than the client area.
+// 8. Shift+Alt chords work while the window itself holds the focus (Meta, as
+//    some X11 set-ups report Alt with Shift, counts as Alt), and a lone Alt
+//    does not move the focus to the menu bar, so no typed digit is lost there.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QEventLoop;
+class QButtonGroup;
+class QVBoxLayout;
+
+using TNotifyEvent = std::function<void(QObject* sender)>;
+using TKeyPressEvent = std::function<void(QObject* sender, QChar& key)>;
+
+// The modifier keys held with a key, as the key handlers see them.
+struct TShiftState {
+  bool Shift = false;
+  bool Alt = false;
+  bool Ctrl = false;
+};
+using TKeyEvent = std::function<void(QObject* sender, int key, TShiftState shift)>;
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// Rule 1: enables or disables a control; a disabled control never keeps the
+// focus, which goes to its window itself.
+void SetEnabled(QWidget* control, bool enabled);
+// Disables and at once re-enables a control: it stays enabled and loses the
+// focus if it held it.
+void TakeFocusOff(QWidget* control);
+
+// The font the game's windows are designed in, 11 pixels high.
+QFont DesignFont(bool bold = false);
+
+class TButton;
+
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A top-level window with a client area of the given size.
+  TForm(const QString& caption, int clientWidth, int clientHeight);
+  ~TForm() override;
+
+  // The area the controls are placed in, below the menu bar if there is one.
+  QWidget* Client() const { return client_; }
+  QMenuBar* MenuBar();
+
+  // Outer width (rule 7); setting it changes the client width only.
+  int Width() const;
+  void SetWidth(int outerWidth);
+
+  // Rule 4.
+  TButton* CancelButton = nullptr;
+  TButton* DefaultButton = nullptr;
+
+  // Events.
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnActivate;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+  // Rules 5 and 6.
+  int ShowModal();
+  void Close();
+  int ModalResult = mrNone;
+  bool InModalLoop() const { return modalLoop_ != nullptr; }
+
+  // Runs OnCreate; the application calls it once the window's global pointer
+  // is set.
+  void DoCreate();
+
+  // Centres the window on the screen the next time it is shown.
+  void CentreOnScreen();
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool OwnsKeyEvent() const;
+  void EndModal(int result);
+
+  QVBoxLayout* layout_ = nullptr;
+  QWidget* client_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QEventLoop* modalLoop_ = nullptr;
+  bool centreOnShow_ = true;
+  friend class TApplication;
+};
+
+// Push button, rule 3; routes its key presses when OnKeyPress is set.
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  TButton(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+  TNotifyEvent OnClick;
+  TKeyPressEvent OnKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  // autoSize: the label sizes itself to its caption.
+  TLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+         bool autoSize);
+  void SetCaption(const QString& caption);
+  QString Caption() const { return text(); }
+  void SetLeft(int left) { move(left, y()); }
+
+ private:
+  bool autoSize_;
+};
+
+// Read-only multi-line text with a vertical scroll bar; one line per entry.
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  TMemo(QWidget* parent, int left, int top, int width, int height);
+  void Append(const QString& line);
+  void ReplaceLine(int index, const QString& line);
+  QStringList Lines() const;
+  void Clear() { clear(); }
+  TKeyPressEvent OnKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The display-only entry field: read-only, disabled, right-aligned, with its
+// digits shown in full contrast although disabled.
+class TRichEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TRichEdit(QWidget* parent, int left, int top, int width, int height);
+  QString Text() const { return text(); }
+  void SetText(const QString& t) { setText(t); }
+};
+
+class TStatusBar : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  TStatusBar(QWidget* parent, int left, int top, int width, int height);
+  void SetSimpleText(const QString& t);
+  QString SimpleText() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TGroupBox(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+};
+
+// A framed group of radio buttons in one column; OnClick runs when the
+// player picks an item or the program sets ItemIndex.
+class TRadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int left,
+              int top, int width, int height);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  QRadioButton* Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+  // Gives the focus to the selected item, or to the first when none is.
+  void SetFocus();
+  TNotifyEvent OnClick;
+
+ private:
+  QButtonGroup* group_;
+  std::vector<QRadioButton*> items_;
+};
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();  // destroys the windows, newest first
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Fonts, style and Qt's own texts in Russian.
+  void Initialize();
+  void SetTitle(const QString& title);
+  QString Title() const { return title_; }
+  QString HelpFile;
+
+  // Creates a window, sets the caller's pointer to it, then runs its OnCreate.
+  // The first window created is the main window.
+  template <class T>
+  void CreateForm(T*& reference) {
+    T* form = new T();
+    reference = form;
+    forms_.push_back(form);
+    if (MainForm == nullptr) MainForm = form;
+    form->DoCreate();
+  }
+  TForm* MainForm = nullptr;
+
+  // Shows the main window and runs the message loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  void ShowException(const std::exception& e);
+
+ private:
+  friend class TForm;
+  std::vector<TForm*> forms_;
+  std::vector<TForm*> modalStack_;
+  QString title_;
+  bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+// The Qt application of the process.  An exception that escapes an event
+// handler is shown in the standard error box and the message loop goes on.
+class TQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,28 @@
+// Зумбарок: bulls and cows, the player against the computer.
+
+#include "Forms.h"
+#include "InputBox.h"
+#include "MainBox.h"
+#include "SDrawBox.h"
+#include "SHintBox.h"
+#include "SLoseBox.h"
+#include "SWinBox.h"
+
+int main(int argc, char** argv) {
+  TQtApplication qt(argc, argv);
+  TApplication application;
+  try {
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Зумбарок"));
+    Application->CreateForm(Form1);
+    Application->CreateForm(NewBox);
+    Application->CreateForm(HintBox);
+    Application->CreateForm(WinBox);
+    Application->CreateForm(LooseBox);
+    Application->CreateForm(DrawBox);
+    Application->Run();
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
+  return 0;
+}

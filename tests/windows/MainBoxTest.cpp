@@ -1,0 +1,421 @@
+// The main window: start-up, the player-name file, the layout, the keypad
+// and keyboard rules and the reveal chord, on real widgets.
+
+#include <QAccessible>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "WindowFixture.h"
+
+namespace {
+
+// "123456789" style list of the enabled digit keys.
+QString EnabledDigits() {
+  QString s;
+  for (int d = 0; d <= 9; ++d)
+    if (Form1->DigitKey(d)->isEnabled()) s += QChar(u'0' + d);
+  return s;
+}
+
+QString Secret() {
+  QString s;
+  for (int i = 1; i <= Engine->Digits; ++i) s += QChar(u'0' + Engine->ComputerSecret[i]);
+  return s;
+}
+
+QByteArray Record(const QByteArray& name) {
+  QByteArray r = name;
+  r.append('\0');
+  while (r.size() < 21) r.append('\x55');
+  return r;
+}
+
+}  // namespace
+
+class MainBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithNoGame();
+  void menuAsDesigned();
+  void layoutForEveryDigitCount_data();
+  void layoutForEveryDigitCount();
+  void playerNameFromFile_data();
+  void playerNameFromFile();
+  void keypadSequences_data();
+  void keypadSequences();
+  void returnEntersOnlyFromCompleteEntry();
+  void logsRouteKeysAsDesigned();
+  void keysIgnoredWithoutGame();
+  void revealChord_data();
+  void revealChord();
+  void revealChordSilentWhileAKeyHasFocus();
+  void loneAltLosesNoDigit();
+  void textsFitTheirControls();
+  void everyControlHasAnAccessibleName();
+  void exitAndCloseBoxTerminate();
+};
+
+void MainBoxTest::startsWithNoGame() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QCOMPARE(Form1->windowTitle(), QStringLiteral("Зумбарок"));
+  QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
+  QCOMPARE(Form1->StatusBar->SimpleText(),
+           QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"));
+  QCOMPARE(Form1->StatusBar->currentMessage(), Form1->StatusBar->SimpleText());
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Игрок"));
+  QCOMPARE(Form1->Label2->Caption(), QStringLiteral("Компьютер"));
+  QCOMPARE(Form1->Label1->Caption(), QString());
+  QCOMPARE(EnabledDigits(), QString());
+  QVERIFY(!Form1->Button11->isEnabled());
+  QVERIFY(!Form1->Button12->isEnabled());
+  QVERIFY(!Form1->Memo->isEnabled());
+  QVERIFY(!Form1->Memo1->isEnabled());
+  QVERIFY(!Form1->Edit->isEnabled());
+  QVERIFY(Form1->Edit->isReadOnly());
+  QVERIFY(!Form1->Hint->isEnabled());
+  // The 4-digit layout is in place before the window is first shown.
+  QCOMPARE(Form1->Width(), 506);
+  QCOMPARE(Form1->Client()->width(), 498);
+  // A computer secret exists already: 4 distinct digits, not starting with 0.
+  QCOMPARE(Engine->Move, 0);
+  QCOMPARE(Engine->Digits, 4);
+  const QString secret = Secret();
+  QVERIFY(secret[0] != u'0');
+  QCOMPARE(QSet<QChar>(secret.begin(), secret.end()).size(), 4);
+  QCOMPARE(Engine->Candidates[0][1][0], 0);
+  QCOMPARE(Entered, 0);
+  QVERIFY(ZeroUnused);
+}
+
+void MainBoxTest::menuAsDesigned() {
+  WindowFixture fx;
+  struct Item {
+    QAction* action;
+    const char* caption;
+    QKeySequence shortcut;
+    bool enabled;
+  };
+  const Item items[] = {
+      {Form1->Games->menuAction(), "&Игра", {}, true},
+      {Form1->New, "&Новая", QKeySequence(Qt::Key_F2), true},
+      {Form1->Hint, "С&даться", QKeySequence(Qt::Key_F3), false},
+      {Form1->Properties, "Н&астройки", QKeySequence(Qt::Key_F4), true},
+      {Form1->Exit, "В&ыход", {}, true},
+      {Form1->Help->menuAction(), "&Справка", {}, true},
+      {Form1->CallHelp, "&Вызов справки", QKeySequence(Qt::Key_F1), true},
+      {Form1->About, "&О программе", {}, true},
+  };
+  for (const Item& item : items) {
+    QCOMPARE(item.action->text(), QString::fromUtf8(item.caption));
+    QCOMPARE(item.action->shortcut(), item.shortcut);
+    QCOMPARE(item.action->isEnabled(), item.enabled);
+  }
+  const QList<QAction*> games = Form1->Games->actions();
+  QCOMPARE(games, (QList<QAction*>{Form1->New, Form1->N, Form1->Hint, Form1->Properties,
+                                   Form1->N3, Form1->Exit}));
+  QVERIFY(Form1->N->isSeparator() && Form1->N3->isSeparator() && Form1->N10->isSeparator());
+  QCOMPARE(Form1->Help->actions(), (QList<QAction*>{Form1->CallHelp, Form1->N10, Form1->About}));
+  QCOMPARE(Form1->MainMenu1->actions(),
+           (QList<QAction*>{Form1->Games->menuAction(), Form1->Help->menuAction()}));
+}
+
+void MainBoxTest::layoutForEveryDigitCount_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QList<int>>("expected");  // W, Memo1, Label2, columns 1-3, status, window
+  QTest::newRow("3") << 3 << QList<int>{179, 178, 185, 364, 404, 444, 482, 490};
+  QTest::newRow("4") << 4 << QList<int>{187, 186, 193, 380, 420, 460, 498, 506};
+  QTest::newRow("5") << 5 << QList<int>{195, 194, 201, 396, 436, 476, 514, 522};
+  QTest::newRow("6") << 6 << QList<int>{203, 202, 209, 412, 452, 492, 530, 538};
+  QTest::newRow("7") << 7 << QList<int>{211, 210, 217, 428, 468, 508, 546, 554};
+  QTest::newRow("8") << 8 << QList<int>{219, 218, 225, 444, 484, 524, 562, 570};
+  QTest::newRow("9") << 9 << QList<int>{227, 226, 233, 460, 500, 540, 578, 586};
+}
+
+void MainBoxTest::layoutForEveryDigitCount() {
+  QFETCH(int, n);
+  QFETCH(QList<int>, expected);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const int left = Form1->x();
+  for (int round = 0; round < 2; ++round) {  // applying it twice changes nothing
+    LayoutForDigits(n);
+    QCOMPARE(Form1->Memo->width(), expected[0]);
+    QCOMPARE(Form1->Memo1->width(), expected[0]);
+    QCOMPARE(Form1->Memo1->x(), expected[1]);
+    QCOMPARE(Form1->Label2->x(), expected[2]);
+    for (QWidget* w : {static_cast<QWidget*>(Form1->Edit), static_cast<QWidget*>(Form1->Button1),
+                       static_cast<QWidget*>(Form1->Button4), static_cast<QWidget*>(Form1->Button7),
+                       static_cast<QWidget*>(Form1->Button10),
+                       static_cast<QWidget*>(Form1->Label1)})
+      QCOMPARE(w->x(), expected[3]);
+    for (QWidget* w : {Form1->Button2, Form1->Button5, Form1->Button8, Form1->Button12})
+      QCOMPARE(w->x(), expected[4]);
+    for (QWidget* w : {Form1->Button3, Form1->Button6, Form1->Button9, Form1->Button11})
+      QCOMPARE(w->x(), expected[5]);
+    QCOMPARE(Form1->StatusBar->width(), expected[6]);
+    QCOMPARE(Form1->Width(), expected[7]);
+    QCOMPARE(Form1->Client()->width(), expected[7] - 8);
+    // Nothing else moves: tops, heights and the player's name label.
+    QCOMPARE(Form1->Memo->geometry().topLeft(), QPoint(0, 16));
+    QCOMPARE(Form1->Button12->geometry(), QRect(expected[4], 144, 73, 25));
+    QCOMPARE(Form1->Label3->x(), 8);
+    QCOMPARE(Form1->Client()->height(), 186);
+  }
+  QTest::qWait(0);
+  QCOMPARE(Form1->x(), left);  // the window grows and shrinks to the right
+}
+
+void MainBoxTest::playerNameFromFile_data() {
+  QTest::addColumn<bool>("present");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("no file") << false << QByteArray() << QStringLiteral("Игрок");
+  QTest::newRow("Cyrillic") << true << Record("\xC8\xE3\xF0\xEE\xEA")
+                            << QStringLiteral("Игрок");
+  QTest::newRow("empty name") << true << Record("") << QString();
+  QTest::newRow("20 characters") << true << Record("ABCDEFGHIJKLMNOPQRST")
+                                 << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+  QTest::newRow("short file") << true << QByteArray("Anna\0", 5) << QStringLiteral("Anna");
+  QTest::newRow("longer than a record")
+      << true << (Record("Petya") + QByteArray("tail of no meaning")) << QStringLiteral("Petya");
+  QTest::newRow("no terminator") << true << QByteArray(30, 'x') << QString(20, u'x');
+  QTest::newRow("control byte") << true << Record("A\x07" "B") << QStringLiteral("A\uFFFDB");
+}
+
+void MainBoxTest::playerNameFromFile() {
+  QFETCH(bool, present);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, label);
+  WindowFixture fx(present ? &bytes : nullptr);
+  QCOMPARE(PlayerName, label);
+  QCOMPARE(Form1->Label3->Caption(), label);
+}
+
+// Each case: the digit count, then actions: a digit or "<" typed on the
+// keyboard, or "c" and a digit or "<" for a click on that key.  Expected:
+// the entry, the enabled digit keys and what holds the focus.
+void MainBoxTest::keypadSequences_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("enabled");
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("start") << 4 << "" << "" << "123456789" << "window";
+  QTest::newRow("0 first is ignored") << 4 << "0" << "" << "123456789" << "window";
+  QTest::newRow("3 enables 0") << 4 << "3" << "3" << "01245678" "9" << "window";
+  QTest::newRow("0 next disables it") << 4 << "30" << "30" << "1245678" "9" << "window";
+  QTest::newRow("backspace brings 0 back") << 4 << "30<" << "3" << "01245678" "9" << "window";
+  QTest::newRow("empty again disables 0") << 4 << "30<<" << "" << "123456789" << "window";
+  QTest::newRow("repeated digit ignored") << 4 << "33" << "3" << "01245678" "9" << "window";
+  QTest::newRow("N=3 1 0 2 completes") << 3 << "102" << "102" << "3456789" << "Ввод";
+  QTest::newRow("digits beyond N ignored") << 3 << "1024" << "102" << "3456789" << "Ввод";
+  QTest::newRow("backspace takes focus off Ввод")
+      << 3 << "102<" << "10" << "23456789" << "window";
+  QTest::newRow("clicks type") << 4 << "c5c0c7" << "507" << "1234689" << "window";
+  QTest::newRow("click on complete entry focuses Ввод")
+      << 3 << "123c9" << "123" << "0456789" << "Ввод";
+  QTest::newRow("click <- loses focus") << 4 << "12c<" << "1" << "023456789" << "window";
+  QTest::newRow("N=9 all digits") << 9 << "987654321" << "987654321" << "0" << "Ввод";
+  QTest::newRow("backspace on empty") << 4 << "<<" << "" << "123456789" << "window";
+}
+
+void MainBoxTest::keypadSequences() {
+  QFETCH(int, n);
+  QFETCH(QString, actions);
+  QFETCH(QString, entry);
+  QFETCH(QString, enabled);
+  QFETCH(QString, focus);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(n);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  for (int i = 0; i < actions.size(); ++i) {
+    if (actions[i] == u'c') {
+      const QChar k = actions[++i];
+      QTest::mouseClick(k == u'<' ? Form1->Button11 : Form1->DigitKey(k.digitValue()),
+                        Qt::LeftButton);
+    } else {
+      Type(QString(actions[i]));
+    }
+  }
+  QCOMPARE(Form1->Edit->Text(), entry);
+  QCOMPARE(Entered, static_cast<TCell>(entry.size()));
+  QCOMPARE(EnabledDigits(), enabled);
+  QCOMPARE(ZeroUnused, !entry.contains(u'0'));
+  QVERIFY(Form1->Button11->isEnabled() && Form1->Button12->isEnabled());
+  QCOMPARE(FocusName(), focus);
+}
+
+void MainBoxTest::returnEntersOnlyFromCompleteEntry() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(3);
+  QSignalSpy entered(Form1->Button12, &QPushButton::clicked);
+  Type(QStringLiteral("10\n"));  // incomplete: nothing holds the focus, Return does nothing
+  QCOMPARE(entered.count(), 0);
+  Type(QStringLiteral("2"));
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  Press(Qt::Key_Return, Qt::ShiftModifier);  // a modifier: not a press of the button
+  QCOMPARE(entered.count(), 0);
+  Type(QStringLiteral("\n"));
+  QCOMPARE(entered.count(), 1);
+  Type(QStringLiteral("<\n"));  // Backspace took the focus off "Ввод"
+  QCOMPARE(entered.count(), 1);
+}
+
+void MainBoxTest::logsRouteKeysAsDesigned() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  Type(QStringLiteral("12"));
+  Form1->Memo1->setFocus();
+  Type(QStringLiteral("34<"));  // the computer's log types nothing
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+  QCOMPARE(FocusName(), QStringLiteral("Memo1"));
+  Form1->Memo->setFocus();
+  Type(QStringLiteral("34<5"));  // the player's log types as the window does
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("1235"));
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  // A key that holds the focus types too, and Backspace there deletes once.
+  QTest::mouseClick(Form1->Button11, Qt::LeftButton);
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("123"));
+  Form1->Button9->setFocus();
+  Type(QStringLiteral("<"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+}
+
+void MainBoxTest::keysIgnoredWithoutGame() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  Type(QStringLiteral("123<\n"));
+  QCOMPARE(Form1->Edit->Text(), QString());
+  QCOMPARE(Entered, 0);
+  QCOMPARE(EnabledDigits(), QString());
+  QVERIFY(!Form1->Button11->isEnabled());
+}
+
+void MainBoxTest::revealChord_data() {
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("shows");
+  QTest::newRow("Shift+Alt+H") << int(Qt::ShiftModifier | Qt::AltModifier) << true;
+  QTest::newRow("Ctrl+Shift+Alt+H")
+      << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << true;
+  QTest::newRow("Shift+Meta+H (X11 Alt)") << int(Qt::ShiftModifier | Qt::MetaModifier) << true;
+  QTest::newRow("Shift+H") << int(Qt::ShiftModifier) << false;
+  QTest::newRow("Alt+H") << int(Qt::AltModifier) << false;
+}
+
+void MainBoxTest::revealChord() {
+  QFETCH(int, modifiers);
+  QFETCH(bool, shows);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const auto mods = Qt::KeyboardModifiers(modifiers);
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, mods);
+  const QString expected = QStringLiteral("Кряк! ") + QString::number(Secret().toInt());
+  QCOMPARE(Form1->Label1->Caption(), shows ? expected : QString());
+  // Releasing any key clears it; so does a modifier's release.
+  QTest::keyRelease(ActiveWindowHandle(), Qt::Key_Shift, mods);
+  QCOMPARE(Form1->Label1->Caption(), QString());
+  if (shows) {
+    QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, mods);
+    QVERIFY(Form1->Label1->width() >= Form1->Label1->fontMetrics().horizontalAdvance(expected));
+    QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, mods);
+    QCOMPARE(Form1->Label1->Caption(), QString());
+  }
+}
+
+void MainBoxTest::revealChordSilentWhileAKeyHasFocus() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(3);
+  Type(QStringLiteral("123"));
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
+  QCOMPARE(Form1->Label1->Caption(), QString());
+}
+
+// A lone Alt does not carry the focus off to the menu bar: the next digit is
+// typed as usual.
+void MainBoxTest::loneAltLosesNoDigit() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(ActiveWindowHandle(), Qt::Key_Alt, Qt::NoModifier);
+  Type(QStringLiteral("7"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("7"));
+}
+
+void MainBoxTest::textsFitTheirControls() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QCOMPARE(QFontInfo(Form1->font()).family(), QStringLiteral("Liberation Sans"));
+  for (int d = 0; d <= 9; ++d) {
+    TButton* b = Form1->DigitKey(d);
+    QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width());
+  }
+  for (TButton* b : {Form1->Button11, Form1->Button12})
+    QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width());
+  QVERIFY(Form1->Label2->fontMetrics().horizontalAdvance(Form1->Label2->text()) <=
+          Form1->Label2->width());
+  QVERIFY(Form1->StatusBar->fontMetrics().horizontalAdvance(Form1->StatusBar->SimpleText()) + 8 <=
+          Form1->StatusBar->width());
+  // The widest log line of a 9-digit game, in the logs' bold font.
+  LayoutForDigits(9);
+  const QString line = QStringLiteral("63  987654321  Быков: 9  Коров: 0");
+  for (TMemo* memo : {Form1->Memo, Form1->Memo1}) {
+    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+    QVERIFY2(memo->fontMetrics().horizontalAdvance(line) <= room,
+             qPrintable(QStringLiteral("%1 > %2").arg(memo->fontMetrics().horizontalAdvance(line))
+                            .arg(room)));
+  }
+  // The digit entry shows 9 digits whole.
+  Form1->Edit->SetText(QStringLiteral("987654321"));
+  QVERIFY(Form1->Edit->fontMetrics().horizontalAdvance(Form1->Edit->Text()) + 6 <=
+          Form1->Edit->width());
+}
+
+void MainBoxTest::everyControlHasAnAccessibleName() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QWidget* controls[] = {Form1->Memo,     Form1->Memo1,    Form1->Edit,    Form1->Button1,
+                         Form1->Button2,  Form1->Button3,  Form1->Button4, Form1->Button5,
+                         Form1->Button6,  Form1->Button7,  Form1->Button8, Form1->Button9,
+                         Form1->Button10, Form1->Button11, Form1->Button12, Form1->StatusBar};
+  for (QWidget* w : controls) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a != nullptr);
+    QVERIFY2(!a->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
+  }
+  auto name = [](QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+  };
+  QCOMPARE(name(Form1->Button11), QStringLiteral("Стереть последнюю цифру"));
+  QCOMPARE(name(Form1->Button12), QStringLiteral("Ввести число"));
+  QCOMPARE(name(Form1->Button5), QStringLiteral("5"));
+  QCOMPARE(name(Form1->Memo), QStringLiteral("Ходы игрока"));
+  QCOMPARE(name(Form1->Memo1), QStringLiteral("Ходы компьютера"));
+}
+
+void MainBoxTest::exitAndCloseBoxTerminate() {
+  {
+    WindowFixture fx;
+    QVERIFY(fx.Show());
+    Form1->Exit->trigger();
+    QVERIFY(Application->Terminated());
+  }
+  {
+    WindowFixture fx;
+    QVERIFY(fx.Show());
+    QVERIFY(!Application->Terminated());
+    Form1->close();
+    QVERIFY(Application->Terminated());
+  }
+}
+
+QTEST_MAIN(MainBoxTest)
+#include "MainBoxTest.moc"
