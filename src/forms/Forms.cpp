@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
@@ -52,6 +53,15 @@ TShiftState ShiftOf(const QKeyEvent* e) {
 // Escape and Return travel from a control to its window (cancel and default
 // buttons); every other key stops at the control that holds the focus.
 bool TravelsToWindow(const QKeyEvent* e) { return e->key() == Qt::Key_Escape || IsReturn(e); }
+
+// A radio item that the whole of its area selects, not only its text.
+class RadioItem : public QRadioButton {
+ public:
+  RadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 // Fusion everywhere, without the menu bar's lone-Alt navigation.
 class GameStyle : public QProxyStyle {
@@ -203,11 +213,15 @@ void TForm::EndModal(int result) {
 int TForm::ShowModal() {
   ModalResult = mrNone;
   if (Application != nullptr && Application->Terminated()) return ModalResult = mrCancel;
+  QPointer<QWidget> previous = QApplication::activeWindow();
   setWindowModality(Qt::ApplicationModal);
   centreOnShow_ = true;
   show();
   raise();
   activateWindow();
+  // As the window opens, the first control in the tab order takes the focus
+  // unless one holds it already; OnActivate may take it off again.
+  if (focusWidget() == nullptr) focusNextPrevChild(true);
   lastActive = this;
   if (OnActivate) OnActivate(this);
 
@@ -220,6 +234,8 @@ int TForm::ShowModal() {
   modalLoop_ = nullptr;
   hide();
   setWindowModality(Qt::NonModal);
+  // The window that was active before takes the keyboard back.
+  if (previous != nullptr && previous->isVisible()) previous->activateWindow();
   if (ModalResult == mrNone) ModalResult = mrCancel;
   return ModalResult;
 }
@@ -365,7 +381,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringL
   group_->setExclusive(true);
   const int itemHeight = (height - 20) / std::max<int>(1, static_cast<int>(items.size()));
   for (int i = 0; i < items.size(); ++i) {
-    auto* item = new QRadioButton(items[i], this);
+    auto* item = new RadioItem(items[i], this);
     item->setGeometry(8, 16 + i * itemHeight, width - 16, std::min(itemHeight, 20));
     group_->addButton(item, i);
     items_.push_back(item);
@@ -423,13 +439,18 @@ void TApplication::SetTitle(const QString& title) {
 void TApplication::Run() {
   if (MainForm == nullptr || terminated_) return;
   MainForm->show();
-  QApplication::exec();
+  QEventLoop loop;
+  mainLoop_ = &loop;
+  loop.exec();
+  mainLoop_ = nullptr;
 }
 
+// Each loop is ended on its own: QCoreApplication::exit() would also make
+// every loop started later in the process return at once.
 void TApplication::Terminate() {
   terminated_ = true;
   for (TForm* form : modalStack_) form->EndModal(mrCancel);
-  QCoreApplication::exit(0);
+  if (mainLoop_ != nullptr) mainLoop_->exit();
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -262,6 +262,7 @@ class TApplication {
   friend class TForm;
   std::vector<TForm*> forms_;
   std::vector<TForm*> modalStack_;
+  QEventLoop* mainLoop_ = nullptr;
   QString title_;
   bool terminated_ = false;
 };

@@ -16,11 +16,17 @@
 
 class ModalDriver {
  public:
+  ModalDriver() = default;
+  ModalDriver(const ModalDriver&) = delete;
+  ModalDriver& operator=(const ModalDriver&) = delete;
+  // Actions still waiting die with the driver, and with the test's variables.
+  ~ModalDriver() { delete owner_; }
+
   void WhenActive(TForm* dialog, std::function<void()> action, int limitMs = 5000) {
     auto state = std::make_shared<Pending>();
     state->dialog = dialog;
     state->action = std::move(action);
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(owner_);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [this, state, poll] {
       if (state->done) return;
@@ -57,4 +63,5 @@ class ModalDriver {
     bool done = false;
   };
   int missed_ = 0;
+  QObject* owner_ = new QObject;
 };

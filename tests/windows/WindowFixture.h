@@ -76,8 +76,16 @@ class WindowFixture {
   std::unique_ptr<TApplication> app_;
 };
 
-// The window that key strokes go to now.
+// The window that key strokes go to now.  After a dialog has closed, the
+// activation comes back to the window beneath it a moment later.
 inline QWindow* ActiveWindowHandle() {
+  const bool settled = QTest::qWaitFor(
+      [] {
+        QWidget* w = QApplication::activeWindow();
+        return w != nullptr && w->isVisible();
+      },
+      2000);
+  if (!settled) return nullptr;
   QWidget* w = QApplication::activeWindow();
   return w != nullptr ? w->windowHandle() : nullptr;
 }

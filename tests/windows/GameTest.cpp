@@ -1,0 +1,347 @@
+// Whole games from the keyboard: starting and ending games, the turn with its
+// log lines, the three endings and the surrender, each answered every way.
+
+#include <QTest>
+
+#include <memory>
+
+#include "ModalDriver.h"
+#include "WindowFixture.h"
+
+namespace {
+
+QString Digits(const TCell* row, int n) {
+  QString s;
+  for (int i = 1; i <= n; ++i) s += QChar(u'0' + row[i]);
+  return s;
+}
+
+QString ComputerSecret() { return Digits(Engine->ComputerSecret, Engine->Digits); }
+
+// Bulls and cows of guess against secret, worked out here on their own.
+std::pair<int, int> Score(const QString& secret, const QString& guess) {
+  int bulls = 0, cows = 0;
+  for (int i = 0; i < guess.size(); ++i) {
+    if (guess[i] == secret[i])
+      ++bulls;
+    else if (secret.contains(guess[i]))
+      ++cows;
+  }
+  return {bulls, cows};
+}
+
+QString Line(int move, const QString& guess, const QString& secret) {
+  const auto [b, c] = Score(secret, guess);
+  return QStringLiteral("%1  %2  Быков: %3  Коров: %4").arg(move).arg(guess).arg(b).arg(c);
+}
+
+// The computer's first guess when the random source starts from seed.
+QString FirstGuess(int digits, std::uint32_t seed) {
+  auto e = std::make_unique<TGameEngine>();
+  e->Digits = digits;
+  RandomSeed(seed);
+  e->ResetCandidates();
+  e->Move = 1;
+  e->SearchGuess();
+  return Digits(e->ComputerGuesses[1], digits);
+}
+
+// A number of `digits` distinct digits, not starting with 0, other than `not`.
+QString OtherNumber(int digits, const QString& avoid) {
+  const QString pool = QStringLiteral("1234567890");
+  for (int shift = 0; shift < 10; ++shift) {
+    QString s;
+    for (int i = 0; i < digits; ++i) s += pool[(i + shift) % 10];
+    if (s[0] != u'0' && s != avoid) return s;
+  }
+  return {};
+}
+
+// Opens the new game dialog with F2 and accepts the secret typed there.
+bool StartGame(int digits, const QString& secret) {
+  ModalDriver driver;
+  driver.WhenActive(NewBox, [&] {
+    QTest::mouseClick(NewBox->RadioGroup1->Item(digits - 3), Qt::LeftButton);
+    Type(secret + u'\n');
+  });
+  Press(Qt::Key_F2);
+  return driver.Missed() == 0 && DialogAccepted;
+}
+
+bool InNoGameState() {
+  for (int d = 0; d <= 9; ++d)
+    if (Form1->DigitKey(d)->isEnabled()) return false;
+  return !Form1->Button11->isEnabled() && !Form1->Button12->isEnabled() &&
+         !Form1->Memo->isEnabled() && !Form1->Memo1->isEnabled() && !Form1->Hint->isEnabled() &&
+         Form1->StatusBar->SimpleText() == QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
+}
+
+bool InFreshGame(const QString& playerSecret) {
+  QString keys;
+  for (int d = 0; d <= 9; ++d)
+    if (Form1->DigitKey(d)->isEnabled()) keys += QChar(u'0' + d);
+  return keys == QStringLiteral("123456789") && Form1->Button11->isEnabled() &&
+         Form1->Button12->isEnabled() && Form1->Memo->isEnabled() && Form1->Memo1->isEnabled() &&
+         Form1->Hint->isEnabled() && Form1->Memo->Lines().isEmpty() &&
+         Form1->Memo1->Lines().isEmpty() && Form1->Edit->Text().isEmpty() && Engine->Move == 0 &&
+         Entered == 0 &&
+         Form1->StatusBar->SimpleText() == QStringLiteral("Игрок загадал число ") + playerSecret;
+}
+
+enum class Ending { Victory, Defeat, Draw };
+enum class Answer { NewGame, NewGameCancelled, CloseBox, Exit };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Answer)
+
+class GameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void lifecycleFromBothStates();
+  void enterNeedsACompleteEntry();
+  void aMoveWithoutEndingLeavesNoFocus();
+  void endings_data();
+  void endings();
+  void surrender_data();
+  void surrender();
+  void surrenderShowsEveryDigit();
+  void surrenderNeedsAGame();
+};
+
+void GameTest::lifecycleFromBothStates() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  // New cancelled before any game: nothing changes.
+  ModalDriver driver;
+  driver.WhenActive(NewBox, [] { Press(Qt::Key_Escape); });
+  Press(Qt::Key_F2);
+  QVERIFY(InNoGameState());
+  QCOMPARE(Form1->Width(), 506);
+
+  QVERIFY(StartGame(3, QStringLiteral("987")));
+  QVERIFY(InFreshGame(QStringLiteral("987")));
+  QCOMPARE(Form1->Width(), 490);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+
+  // A move, then two digits typed, then New cancelled: play ends, the lines
+  // and the typed digits stay.
+  Type(OtherNumber(3, ComputerSecret()) + u'\n');
+  Type(QStringLiteral("12"));
+  driver.WhenActive(NewBox, [] { Press(Qt::Key_Escape); });
+  Press(Qt::Key_F2);
+  QVERIFY(InNoGameState());
+  QCOMPARE(Form1->Memo->Lines().size(), 1);
+  QCOMPARE(Form1->Memo1->Lines().size(), 1);
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+
+  // New accepted from the no-game state, then again in the middle of a game.
+  QVERIFY(StartGame(5, QStringLiteral("50123")));
+  QVERIFY(InFreshGame(QStringLiteral("50123")));
+  QCOMPARE(Form1->Width(), 522);
+  Type(OtherNumber(5, ComputerSecret()) + u'\n');
+  QCOMPARE(Engine->Move, 1);
+  QVERIFY(StartGame(9, QStringLiteral("123456789")));
+  QVERIFY(InFreshGame(QStringLiteral("123456789")));
+  QCOMPARE(Form1->Width(), 586);
+}
+
+void GameTest::enterNeedsACompleteEntry() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  Type(QStringLiteral("56"));
+  QTest::mouseClick(Form1->Button12, Qt::LeftButton);
+  QCOMPARE(Engine->Move, 0);
+  QVERIFY(Form1->Memo->Lines().isEmpty());
+  QVERIFY(Form1->Memo1->Lines().isEmpty());
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("56"));
+}
+
+void GameTest::aMoveWithoutEndingLeavesNoFocus() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(3, QStringLiteral("123")));
+  const std::uint32_t seed = 11;
+  // A computer guess that is not the player's secret, so the game goes on.
+  QVERIFY(FirstGuess(3, seed) != QStringLiteral("123"));
+  const QString guess = OtherNumber(3, ComputerSecret());
+  Type(guess);
+  RandomSeed(seed);
+  Type(QStringLiteral("\n"));
+  QCOMPARE(Engine->Move, 1);
+  QCOMPARE(Form1->Memo->Lines(), QStringList{Line(1, guess, ComputerSecret())});
+  QCOMPARE(Form1->Memo1->Lines(),
+           QStringList{Line(1, FirstGuess(3, seed), QStringLiteral("123"))});
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  Type(QStringLiteral("\n"));  // Return does nothing now
+  QCOMPARE(Engine->Move, 1);
+  Type(QStringLiteral("456"));  // and digits go to the window's handler
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("456"));
+}
+
+void GameTest::endings_data() {
+  QTest::addColumn<Ending>("ending");
+  QTest::addColumn<Answer>("answer");
+  const std::pair<Ending, const char*> endings[] = {
+      {Ending::Victory, "victory"}, {Ending::Defeat, "defeat"}, {Ending::Draw, "draw"}};
+  const std::pair<Answer, const char*> answers[] = {{Answer::NewGame, "new game"},
+                                                    {Answer::NewGameCancelled, "cancelled"},
+                                                    {Answer::CloseBox, "close box"},
+                                                    {Answer::Exit, "exit"}};
+  for (const auto& [ending, en] : endings)
+    for (const auto& [answer, an] : answers)
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(en, an))) << ending << answer;
+}
+
+// Every ending is forced in move 1: the random source is seeded just before
+// Enter, so the computer's first guess is known, and the player knows the
+// computer's secret from the engine.
+void GameTest::endings() {
+  QFETCH(Ending, ending);
+  QFETCH(Answer, answer);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const int n = 4;
+  const std::uint32_t seed = 2024;
+  const QString computerGuess = FirstGuess(n, seed);
+  const bool computerFinds = ending != Ending::Victory;
+  const QString playerSecret = computerFinds ? computerGuess : OtherNumber(n, computerGuess);
+  QVERIFY(StartGame(n, playerSecret));
+  const QString computerSecret = ComputerSecret();
+  const QString guess =
+      ending == Ending::Defeat ? OtherNumber(n, computerSecret) : computerSecret;
+
+  TOutcomeBox* box = ending == Ending::Victory  ? static_cast<TOutcomeBox*>(WinBox)
+                     : ending == Ending::Defeat ? static_cast<TOutcomeBox*>(LooseBox)
+                                                : static_cast<TOutcomeBox*>(DrawBox);
+  ModalDriver driver;
+  QStringList playerLog, computerLog;
+  bool boxBeneathNewBox = false;
+  driver.WhenActive(box, [&] {
+    // The move's lines are written before the dialog shows.
+    playerLog = Form1->Memo->Lines();
+    computerLog = Form1->Memo1->Lines();
+    switch (answer) {
+      case Answer::NewGame:
+      case Answer::NewGameCancelled:
+        driver.WhenActive(NewBox, [&] {
+          boxBeneathNewBox = box->isVisible();
+          if (answer == Answer::NewGame)
+            Type(QStringLiteral("5678\n"));
+          else
+            Press(Qt::Key_Escape);
+        });
+        Press(Qt::Key_Return);  // the first button holds the focus on first showing
+        break;
+      case Answer::CloseBox:
+        box->close();
+        break;
+      case Answer::Exit:
+        QTest::mouseClick(box->Button2, Qt::LeftButton);
+        break;
+    }
+  });
+  Type(guess);
+  RandomSeed(seed);
+  Type(QStringLiteral("\n"));
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(!box->isVisible());
+  QCOMPARE(playerLog, QStringList{Line(1, guess, computerSecret)});
+  QCOMPARE(computerLog, QStringList{Line(1, computerGuess, playerSecret)});
+  if (answer == Answer::NewGame || answer == Answer::NewGameCancelled) QVERIFY(boxBeneathNewBox);
+  QCOMPARE(Application->Terminated(), answer == Answer::Exit);
+  if (answer == Answer::NewGame) {
+    QVERIFY(InFreshGame(QStringLiteral("5678")));
+  } else {
+    QVERIFY(InNoGameState());
+    QCOMPARE(Form1->Memo->Lines(), playerLog);  // greyed but kept
+    QCOMPARE(Form1->Memo1->Lines(), computerLog);
+  }
+}
+
+void GameTest::surrender_data() {
+  QTest::addColumn<Answer>("answer");
+  QTest::newRow("new game") << Answer::NewGame;
+  QTest::newRow("new game cancelled") << Answer::NewGameCancelled;
+  QTest::newRow("close box") << Answer::CloseBox;
+  QTest::newRow("exit") << Answer::Exit;
+}
+
+void GameTest::surrender() {
+  QFETCH(Answer, answer);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  Type(QStringLiteral("98"));
+  const QString secret = ComputerSecret();
+  ModalDriver driver;
+  QString shown;
+  int left = -1, expectedLeft = -2;
+  driver.WhenActive(HintBox, [&] {
+    shown = HintBox->Label1->Caption();
+    left = HintBox->Label1->x();
+    expectedLeft = (HintBox->Width() - HintBox->Label1->width()) / 2;
+    if (answer == Answer::NewGame || answer == Answer::NewGameCancelled) {
+      driver.WhenActive(NewBox, [&] {
+        if (answer == Answer::NewGame)
+          Type(QStringLiteral("4567\n"));
+        else
+          QTest::mouseClick(NewBox->Button14, Qt::LeftButton);
+      });
+      QTest::mouseClick(HintBox->Button1, Qt::LeftButton);
+    } else if (answer == Answer::CloseBox) {
+      HintBox->close();
+    } else {
+      Press(Qt::Key_Tab);  // from "Конечно" to "Выход"
+      Press(Qt::Key_Space);
+    }
+  });
+  Press(Qt::Key_F3);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(shown, QStringLiteral("Компьютер задумал число ") + secret);
+  QCOMPARE(left, expectedLeft);
+  QCOMPARE(Application->Terminated(), answer == Answer::Exit);
+  if (answer == Answer::NewGame) {
+    QVERIFY(InFreshGame(QStringLiteral("4567")));
+  } else {
+    QVERIFY(InNoGameState());
+    QCOMPARE(Form1->Edit->Text(), QStringLiteral("98"));
+  }
+}
+
+void GameTest::surrenderShowsEveryDigit() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(9, QStringLiteral("102345678")));
+  SplitNumber(507218349, 9, Engine->ComputerSecret);  // a 0 inside must show too
+  ModalDriver driver;
+  QString shown;
+  bool fits = false;
+  driver.WhenActive(HintBox, [&] {
+    shown = HintBox->Label1->Caption();
+    fits = HintBox->Label1->x() >= 0 &&
+           HintBox->Label1->geometry().right() < HintBox->Client()->width() &&
+           HintBox->Label1->width() >= HintBox->Label1->fontMetrics().horizontalAdvance(shown);
+    HintBox->close();
+  });
+  Press(Qt::Key_F3);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(shown, QStringLiteral("Компьютер задумал число 507218349"));
+  QVERIFY(fits);
+}
+
+void GameTest::surrenderNeedsAGame() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  Press(Qt::Key_F3);  // before the first game: the command is disabled
+  QVERIFY(!HintBox->isVisible());
+  QVERIFY(InNoGameState());
+  Form1->Hint->trigger();  // a disabled action does not run
+  QVERIFY(!HintBox->isVisible());
+}
+
+QTEST_MAIN(GameTest)
+#include "GameTest.moc"

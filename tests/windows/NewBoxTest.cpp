@@ -1,0 +1,221 @@
+// The new game dialog, opened with F2 and driven with the keyboard and the
+// mouse while it is modal.
+
+#include <QTest>
+
+#include "ModalDriver.h"
+#include "WindowFixture.h"
+
+namespace {
+
+QString EnabledDigits() {
+  QString s;
+  for (int d = 0; d <= 9; ++d)
+    if (NewBox->DigitKey(d)->isEnabled()) s += QChar(u'0' + d);
+  return s;
+}
+
+QString DialogFocus() {
+  QWidget* f = QApplication::focusWidget();
+  if (f == NewBox) return QStringLiteral("window");
+  if (f == NewBox->Button12) return QStringLiteral("Ввод");
+  if (f != nullptr && NewBox->RadioGroup1->isAncestorOf(f)) return QStringLiteral("count");
+  return f != nullptr ? f->metaObject()->className() : QStringLiteral("none");
+}
+
+// Runs the space-separated actions inside the dialog: digits and "<" typed,
+// "ret" and "esc" pressed, "nK" clicks the count K, "clear", "enter" and
+// "cancel" click those buttons, "focus:X" gives X the focus (clear, cancel,
+// count, enter or a digit).
+void Act(const QString& actions) {
+  for (const QString& a : actions.split(u' ', Qt::SkipEmptyParts)) {
+    if (!NewBox->isVisible()) return;
+    if (a == u"ret") {
+      Press(Qt::Key_Return);
+    } else if (a == u"esc") {
+      Press(Qt::Key_Escape);
+    } else if (a.size() == 2 && a[0] == u'n') {
+      QTest::mouseClick(NewBox->RadioGroup1->Item(a[1].digitValue() - 3), Qt::LeftButton);
+    } else if (a == u"clear") {
+      QTest::mouseClick(NewBox->Button13, Qt::LeftButton);
+    } else if (a == u"enter") {
+      QTest::mouseClick(NewBox->Button12, Qt::LeftButton);
+    } else if (a == u"cancel") {
+      QTest::mouseClick(NewBox->Button14, Qt::LeftButton);
+    } else if (a.startsWith(u"focus:")) {
+      const QString what = a.mid(6);
+      QWidget* target = what == u"clear"    ? static_cast<QWidget*>(NewBox->Button13)
+                        : what == u"cancel" ? static_cast<QWidget*>(NewBox->Button14)
+                        : what == u"enter"  ? static_cast<QWidget*>(NewBox->Button12)
+                        : what == u"count"  ? static_cast<QWidget*>(NewBox->RadioGroup1->Item(0))
+                                            : NewBox->DigitKey(what.toInt());
+      target->setFocus();
+    } else {
+      Type(a);
+    }
+  }
+}
+
+}  // namespace
+
+class NewBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rulesOfTheDialog_data();
+  void rulesOfTheDialog();
+  void reopeningShowsTheLastCount();
+  void closeBoxCancels();
+  void everyTextFits();
+};
+
+void NewBoxTest::rulesOfTheDialog_data() {
+  QTest::addColumn<int>("digits");       // the count before the dialog opens
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<int>("digitsAfter");
+  QTest::addColumn<QString>("secret");   // when accepted
+  QTest::addColumn<QString>("entry");    // when still open: the entry, keys, focus
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("focus");
+
+  QTest::newRow("opens with the count and an empty entry")
+      << 4 << "" << false << 4 << "" << "" << "123456789" << "window";
+  QTest::newRow("accept by keyboard") << 4 << "1 2 3 4 ret" << true << 4 << "1234" << "" << ""
+                                      << "";
+  QTest::newRow("0 is typed after a first digit")
+      << 5 << "0 9 0 1 2 3 ret" << true << 5 << "90123" << "" << "" << "";
+  QTest::newRow("incomplete Ввод moves the focus to the count")
+      << 4 << "1 2 3 enter" << false << 4 << "" << "123" << "0456789" << "count";
+  QTest::newRow("count lowered under a longer entry ignores digits")
+      << 4 << "1 2 3 4 n3 5 enter" << false << 3 << "" << "1234" << "056789" << "count";
+  QTest::newRow("then one Backspace and Ввод accepts")
+      << 4 << "1 2 3 4 n3 < enter" << true << 3 << "123" << "" << "" << "";
+  QTest::newRow("three digits, count lowered to 3, Ввод")
+      << 4 << "1 2 3 n3 enter" << true << 3 << "123" << "" << "" << "";
+  QTest::newRow("nine digits in order") << 4 << "n9 9 8 7 6 5 4 3 2 1 ret" << true << 9
+                                        << "987654321" << "" << "" << "";
+  QTest::newRow("Очистить empties and keeps the count")
+      << 4 << "n6 1 2 clear" << false << 6 << "" << "" << "123456789" << "window";
+  QTest::newRow("keys on Очистить are not entered")
+      << 4 << "1 2 focus:clear 3 <" << false << 4 << "" << "12" << "03456789" << "TButton";
+  QTest::newRow("keys on Отмена are not entered")
+      << 4 << "focus:cancel 3" << false << 4 << "" << "" << "123456789" << "TButton";
+  QTest::newRow("keys on the count are not entered")
+      << 4 << "focus:count 3" << false << 4 << "" << "" << "123456789" << "count";
+  QTest::newRow("keys on Ввод are entered")
+      << 4 << "focus:enter 3" << false << 4 << "" << "3" << "012456789" << "Ввод";
+  QTest::newRow("cancel keeps the chosen count") << 4 << "n7 cancel" << false << 7 << "" << ""
+                                                 << "" << "";
+  QTest::newRow("Escape cancels") << 4 << "1 2 esc" << false << 4 << "" << "" << "" << "";
+  QTest::newRow("Escape on the count cancels")
+      << 4 << "focus:count esc" << false << 4 << "" << "" << "" << "";
+  QTest::newRow("Escape on a key cancels") << 4 << "focus:5 esc" << false << 4 << "" << "" << ""
+                                           << "";
+  QTest::newRow("Escape on Очистить cancels")
+      << 4 << "focus:clear esc" << false << 4 << "" << "" << "" << "";
+  QTest::newRow("Escape on Ввод cancels") << 3 << "1 2 3 esc" << false << 3 << "" << "" << ""
+                                          << "";
+}
+
+void NewBoxTest::rulesOfTheDialog() {
+  QFETCH(int, digits);
+  QFETCH(QString, actions);
+  QFETCH(bool, accepted);
+  QFETCH(int, digitsAfter);
+  QFETCH(QString, secret);
+  QFETCH(QString, entry);
+  QFETCH(QString, keys);
+  QFETCH(QString, focus);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  Engine->Digits = digits;
+  ModalDriver driver;
+  bool stillOpen = false;
+  QString seenEntry, seenKeys, seenFocus;
+  driver.WhenActive(NewBox, [&] {
+    QCOMPARE(NewBox->RadioGroup1->ItemIndex(), digits - 3);
+    QCOMPARE(NewEntered, 0);
+    Act(actions);
+    stillOpen = NewBox->isVisible() && NewBox->ModalResult == mrNone;
+    if (stillOpen) {
+      seenEntry = NewBox->Edit->Text();
+      seenKeys = EnabledDigits();
+      seenFocus = DialogFocus();
+      QCOMPARE(NewEntered, static_cast<TCell>(seenEntry.size()));
+      QCOMPARE(NewZeroUnused, !seenEntry.contains(u'0'));
+      for (TButton* b : {NewBox->Button11, NewBox->Button12, NewBox->Button13, NewBox->Button14})
+        QVERIFY(b->isEnabled());
+      Press(Qt::Key_Escape);
+    }
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(!NewBox->isVisible());
+  QCOMPARE(stillOpen, !keys.isEmpty());  // the cases that leave it open name its keys
+  if (stillOpen) {
+    QCOMPARE(seenEntry, entry);
+    QCOMPARE(seenKeys, keys);
+    QCOMPARE(seenFocus, focus);
+  }
+  QCOMPARE(DialogAccepted, accepted);
+  QCOMPARE(Engine->Digits, digitsAfter);
+  if (accepted) {
+    QString s;
+    for (int i = 1; i <= Engine->Digits; ++i) s += QChar(u'0' + Engine->PlayerSecret[i]);
+    QCOMPARE(s, secret);
+  }
+}
+
+void NewBoxTest::reopeningShowsTheLastCount() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  driver.WhenActive(NewBox, [] { Act(QStringLiteral("n7 1 2 cancel")); });
+  Press(Qt::Key_F2);
+  int shownCount = -1;
+  QString shownEntry = QStringLiteral("unset");
+  driver.WhenActive(NewBox, [&] {
+    shownCount = NewBox->RadioGroup1->ItemIndex() + 3;
+    shownEntry = NewBox->Edit->Text();
+    Act(QStringLiteral("1 2 3 4 5 6 7 ret"));
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(shownCount, 7);
+  QCOMPARE(shownEntry, QString());
+  QCOMPARE(Engine->Digits, 7);
+  QCOMPARE(Form1->StatusBar->SimpleText(), QStringLiteral("Игрок загадал число 1234567"));
+}
+
+void NewBoxTest::closeBoxCancels() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  driver.WhenActive(NewBox, [] {
+    Act(QStringLiteral("1 2 3 4"));
+    NewBox->close();
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(!DialogAccepted);
+  QVERIFY(!NewBox->isVisible());
+  QVERIFY(!Form1->Button1->isEnabled());
+}
+
+void NewBoxTest::everyTextFits() {
+  WindowFixture fx;
+  for (QAbstractButton* b : NewBox->findChildren<QAbstractButton*>())
+    QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
+  for (QGroupBox* g : NewBox->findChildren<QGroupBox*>())
+    QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 8 <= g->width(),
+             qPrintable(g->title()));
+  QCOMPARE(NewBox->windowTitle(), QStringLiteral("Новая игра"));
+  QCOMPARE(NewBox->Client()->size(), QSize(229, 236));
+  QVERIFY(NewBox->windowFlags() & Qt::WindowStaysOnTopHint);
+  QCOMPARE(NewBox->CancelButton, NewBox->Button14);
+  QCOMPARE(NewBox->DefaultButton, nullptr);
+}
+
+QTEST_MAIN(NewBoxTest)
+#include "NewBoxTest.moc"
