@@ -17,8 +17,8 @@ inline constexpr int kMaxDigits = 9;
 
 // Largest move a game may reach.  A game ends at the latest when the computer
 // finds the player's number, which takes it 15 guesses or more in about one
-// 9-digit game in 20,000 and never more than 20 in the games simulated with
-// zumbarok-sim, so 63 leaves a wide margin.  Going beyond it raises
+// 9-digit game in 20,000; the longest of 120,000 9-digit games simulated with
+// zumbarok-sim took 15.  63 leaves a wide margin.  Going beyond it raises
 // EngineInternalError instead of touching memory outside a table.
 inline constexpr int kMaxMoves = 63;
 static_assert((kMaxMoves + 1) % 8 == 0, "CopyLevel copies the counts in blocks of 8");
