@@ -59,7 +59,7 @@ std::uint64_t SearchPassCount() { return passCount; }
 // ---------------------------------------------------------------------------
 // Record, secrets and scoring
 
-TGameEngine::TGameEngine() : Move(0), Digits(4) {}
+TGameEngine::TGameEngine() = default;
 
 void TGameEngine::CheckDigits() const {
   if (Digits < 1 || Digits > kMaxDigits)

@@ -1,6 +1,7 @@
 // Whole games from the keyboard: starting and ending games, the turn with its
 // log lines, the three endings and the surrender, each answered every way.
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -109,6 +110,7 @@ class GameTest : public QObject {
   void surrender();
   void surrenderShowsEveryDigit();
   void surrenderNeedsAGame();
+  void surrenderAfterACountChangedInTheDialog();
 };
 
 void GameTest::lifecycleFromBothStates() {
@@ -341,6 +343,37 @@ void GameTest::surrenderNeedsAGame() {
   QVERIFY(InNoGameState());
   Form1->Hint->trigger();  // a disabled action does not run
   QVERIFY(!HintBox->isVisible());
+}
+
+// The new game dialog opened from the surrender dialog changes the count and
+// is cancelled: the surrender dialog, active again for a moment, reads the
+// old secret with the new count, and must show plain digits.
+void GameTest::surrenderAfterACountChangedInTheDialog() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  const QString secret = ComputerSecret();
+  ModalDriver driver;
+  QStringList shown;
+  auto record = [&shown] { shown << HintBox->Label1->Caption(); };
+  driver.WhenActive(HintBox, [&] {
+    record();
+    driver.WhenActive(NewBox, [&] {
+      QTest::mouseClick(NewBox->RadioGroup1->Item(6), Qt::LeftButton);
+      QCOMPARE(Engine->Digits, 9);
+      Press(Qt::Key_Escape);
+    });
+    QTest::mouseClick(HintBox->Button1, Qt::LeftButton);
+    if (QTest::qWaitFor([] { return QApplication::activeWindow() == HintBox; }, 2000)) record();
+  });
+  Press(Qt::Key_F3);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(InNoGameState());
+  QCOMPARE(shown.size(), 2);
+  QCOMPARE(shown[0], QStringLiteral("Компьютер задумал число ") + secret);
+  const QRegularExpression digitsOnly(QStringLiteral("^Компьютер задумал число [1-9][0-9]{8}$"));
+  QVERIFY2(digitsOnly.match(shown[1]).hasMatch(), qPrintable(shown[1]));
+  QVERIFY(shown[1].startsWith(shown[0]));  // the old digits, then zeros
 }
 
 QTEST_MAIN(GameTest)
