@@ -3,9 +3,11 @@
 #include "Forms.h"
 #include "InputBox.h"
 #include "MainBox.h"
+#include "SAbutBox.h"
 #include "SDrawBox.h"
 #include "SHintBox.h"
 #include "SLoseBox.h"
+#include "SPropBox.h"
 #include "SWinBox.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     Application->CreateForm(WinBox);
     Application->CreateForm(LooseBox);
     Application->CreateForm(DrawBox);
+    Application->CreateForm(AboutBox);
+    Application->CreateForm(PropertiesBox);
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);

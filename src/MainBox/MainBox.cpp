@@ -4,9 +4,11 @@
 
 #include "InputBox.h"
 #include "PlayerNameFile.h"
+#include "SAbutBox.h"
 #include "SDrawBox.h"
 #include "SHintBox.h"
 #include "SLoseBox.h"
+#include "SPropBox.h"
 #include "SWinBox.h"
 
 // Created before the entry point runs, before any window exists.
@@ -33,6 +35,9 @@ void SetTextColour(QWidget* w, const QColor& colour) {
 }  // namespace
 
 TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
+  // The bull's head, for this window and every other one of the game.
+  QApplication::setWindowIcon(ZumbarokIcon());
+  setWindowIcon(ZumbarokIcon());
   QWidget* c = Client();
 
   Memo = new TMemo(c, 0, 16, 225, 153);
@@ -131,6 +136,9 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });
   connect(Hint, &QAction::triggered, this, [this] { HintClick(Hint); });
   connect(Exit, &QAction::triggered, this, [this] { ExitClick(Exit); });
+  connect(Properties, &QAction::triggered, this, [this] { PropertiesClick(Properties); });
+  connect(CallHelp, &QAction::triggered, this, [this] { CallHelpClick(CallHelp); });
+  connect(About, &QAction::triggered, this, [this] { AboutClick(About); });
 }
 
 TForm1::~TForm1() {
@@ -237,6 +245,17 @@ void TForm1::Button12Click(QObject*) {
 void TForm1::NewClick(QObject*) { OfferNewGame(NewBox); }
 
 void TForm1::HintClick(QObject*) { OfferNewGame(HintBox); }
+
+void TForm1::PropertiesClick(QObject*) {
+  PropertiesBox->ShowModal();
+  // However the dialog closed; after a cancel the name is simply the same.
+  Label3->SetCaption(PlayerName);
+}
+
+// The help opens beside the game, without blocking it.
+void TForm1::CallHelpClick(QObject*) { ShowHelp(this, Application->HelpFile); }
+
+void TForm1::AboutClick(QObject*) { AboutBox->ShowModal(); }
 
 void OfferNewGame(TForm* dialog) {
   DialogAccepted = false;

@@ -62,6 +62,9 @@ class TForm1 : public TForm {
   void Button12Click(QObject* sender);  // the turn
   void NewClick(QObject* sender);
   void HintClick(QObject* sender);
+  void PropertiesClick(QObject* sender);
+  void CallHelpClick(QObject* sender);
+  void AboutClick(QObject* sender);
 };
 
 extern TForm1* Form1;

@@ -14,9 +14,11 @@
 #include "Forms.h"
 #include "InputBox.h"
 #include "MainBox.h"
+#include "SAbutBox.h"
 #include "SDrawBox.h"
 #include "SHintBox.h"
 #include "SLoseBox.h"
+#include "SPropBox.h"
 #include "SWinBox.h"
 
 class WindowFixture {
@@ -47,6 +49,8 @@ class WindowFixture {
     app_->CreateForm(WinBox);
     app_->CreateForm(LooseBox);
     app_->CreateForm(DrawBox);
+    app_->CreateForm(AboutBox);
+    app_->CreateForm(PropertiesBox);
   }
   ~WindowFixture() {
     app_.reset();

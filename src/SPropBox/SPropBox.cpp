@@ -1,0 +1,131 @@
+#include "SPropBox.h"
+
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include "Cp1251.h"
+#include "MainBox.h"
+#include "PlayerNameFile.h"
+
+TPropertiesBox* PropertiesBox = nullptr;
+
+namespace {
+
+// A character the record can hold and give back: one byte in Windows-1251
+// and no control character (0x00 would even end the name early).
+bool Storable(QChar c) {
+  const char16_t u = c.unicode();
+  return u >= 0x20 && u != 0x7F && IsCp1251Encodable(c);
+}
+
+}  // namespace
+
+QValidator::State TNameValidator::validate(QString& input, int& pos) const {
+  QString kept;
+  kept.reserve(std::min<qsizetype>(input.size(), kMaxNameLength + 1));
+  int keptBeforeCursor = 0;
+  for (qsizetype i = 0; i < input.size(); ++i) {
+    if (!Storable(input[i])) continue;
+    kept += input[i];
+    if (i < pos) ++keptBeforeCursor;
+  }
+  if (kept.size() > kMaxNameLength) {
+    // The text before this change held at most the limit, so the excess is
+    // part of what was just put in, which ends at the cursor.
+    const int excess = static_cast<int>(kept.size()) - kMaxNameLength;
+    const int from = std::max(0, keptBeforeCursor - excess);
+    kept.remove(from, excess);
+    keptBeforeCursor = from;
+  }
+  input = kept;
+  pos = keptBeforeCursor;
+  return Acceptable;
+}
+
+std::optional<QString> SavePlayerName(const QString& path, const QString& name) {
+  const std::optional<QByteArray> record = RecordFromName(name);
+  if (!record) return QStringLiteral("имя нельзя записать в кодировке Windows-1251");
+
+  // The record goes to a temporary file beside the old one, which is renamed
+  // over it only when every byte has been written.  QSaveFile::commit() alone
+  // is not trusted with that: it can report success after a write that
+  // failed on a full disk, so each step is checked here first.
+  QSaveFile file(path);
+  // Unbuffered, each write reaches the system at once: after a short write,
+  // writing the rest is what makes the system say why it stopped.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+  for (qint64 done = 0; done < record->size();) {
+    const qint64 written = file.write(record->constData() + done, record->size() - done);
+    if (written <= 0) {
+      const QString reason = file.errorString();
+      file.cancelWriting();
+      return reason;
+    }
+    done += written;
+  }
+  if (!file.flush()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason;
+  }
+  if (!file.commit()) return file.errorString();
+  return std::nullopt;
+}
+
+std::function<void(QWidget* parent, const QString& text)> ShowSaveFailure =
+    [](QWidget* parent, const QString& text) {
+      const QString title = Application != nullptr ? Application->Title() : QString();
+      QMessageBox::warning(parent, title, text);
+    };
+
+TPropertiesBox::TPropertiesBox() : TForm(QStringLiteral("Настройки"), 274, 130) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  QWidget* c = Client();
+
+  GroupBox1 = new TGroupBox(c, QStringLiteral("Имя игрока"), 8, 8, 257, 81);
+  Edit1 = new QLineEdit(GroupBox1);
+  Edit1->setGeometry(16, 24, 169, 21);
+  Edit1->setValidator(new TNameValidator(Edit1));
+  Edit1->setText(QStringLiteral("Игрок"));
+  Edit1->setAccessibleName(QStringLiteral("Имя игрока"));
+  Edit1->setFocusPolicy(Qt::StrongFocus);
+
+  // Neither button is the default or the cancel button: Return and Escape
+  // press neither, unless a focused button takes Return.
+  Button1 = new TButton(c, QStringLiteral("Применить"), 56, 96, 75, 25);
+  Button2 = new TButton(c, QStringLiteral("Отмена"), 144, 96, 75, 25);
+
+  setTabOrder(Edit1, Button1);
+  setTabOrder(Button1, Button2);
+
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  Button2->OnClick = [this](QObject* s) { Button2Click(s); };
+}
+
+void TPropertiesBox::FormActivate(QObject*) {
+  // A name read from a damaged file may hold characters the file cannot
+  // store; the validator leaves them out of the edit box.
+  Edit1->setText(PlayerName);
+  // As a window's edit box does when it takes the focus: the whole name is
+  // selected, so that typing replaces it.  (The window may not be active
+  // yet, so its focus widget is asked rather than the application's.)
+  if (focusWidget() == Edit1) Edit1->selectAll();
+}
+
+void TPropertiesBox::Button1Click(QObject*) {
+  PlayerName = Edit1->text();
+  if (const std::optional<QString> failure = SavePlayerName(kPlayerNameFile, PlayerName)) {
+    // The name holds for this run all the same; the file keeps the old one.
+    ShowSaveFailure(this, QStringLiteral("Не удалось сохранить имя в файл %1: %2\n"
+                                         "Новое имя действует до выхода из игры.")
+                              .arg(kPlayerNameFile, *failure));
+  }
+  Close();
+}
+
+void TPropertiesBox::Button2Click(QObject*) {
+  Close();
+}

@@ -1,0 +1,56 @@
+// The settings dialog: the player's name, saved in the player-name file.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QValidator>
+
+#include <functional>
+#include <optional>
+
+#include "Forms.h"
+
+// The player-name file, by bare name in the current directory.
+inline const QString kPlayerNameFile = QStringLiteral("bulls.cfg");
+
+// Keeps an edit box to what the player-name file can store: characters that
+// Windows-1251 has and that are not control characters, at most 20 of them.
+// Whatever else is typed or pasted is left out; what goes beyond 20 is cut
+// from the end of the text just typed or pasted (the characters before the
+// cursor), so the text that stood there before stays whole.  The limit is
+// kept here rather than in QLineEdit::maxLength, which would cut a paste
+// before the characters that cannot be stored were taken out of it.
+class TNameValidator : public QValidator {
+  Q_OBJECT
+
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+};
+
+// Writes the record of name to the file at path, replacing it whole or not
+// at all: the old file stays as it was unless the new one was written in
+// full.  nullopt on success, otherwise the system's reason for the failure.
+std::optional<QString> SavePlayerName(const QString& path, const QString& name);
+
+// Tells the player that the name could not be saved; `text` says why.  A
+// warning box by default; tests put their own function in its place.
+extern std::function<void(QWidget* parent, const QString& text)> ShowSaveFailure;
+
+class TPropertiesBox : public TForm {
+  Q_OBJECT
+
+ public:
+  TPropertiesBox();
+
+  TGroupBox* GroupBox1;
+  QLineEdit* Edit1;  // the name
+  TButton* Button1;  // "Применить"
+  TButton* Button2;  // "Отмена"
+
+  void FormActivate(QObject* sender);
+  void Button1Click(QObject* sender);
+  void Button2Click(QObject* sender);
+};
+
+extern TPropertiesBox* PropertiesBox;

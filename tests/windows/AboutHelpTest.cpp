@@ -1,0 +1,418 @@
+// The About box, the game's icon and the help viewer opened with F1.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <functional>
+
+#include "ModalDriver.h"
+#include "WindowFixture.h"
+
+namespace {
+
+// Presses a key that types a character, with modifiers, as a keyboard with
+// that layout would (used for the Cyrillic menu mnemonics).
+void PressChar(QChar c, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTest::sendKeyEvent(QTest::Click, ActiveWindowHandle(), Qt::Key(c.toUpper().unicode()),
+                      QString(c), mods);
+}
+
+// The part of the game's state that the player can see or play on with.
+QString GameState() {
+  QString keys;
+  for (int d = 0; d <= 9; ++d)
+    if (Form1->DigitKey(d)->isEnabled()) keys += QChar(u'0' + d);
+  return QStringLiteral("move %1, entered %2, edit '%3', keys %4, logs %5/%6, status '%7'")
+      .arg(Engine->Move)
+      .arg(Entered)
+      .arg(Form1->Edit->Text(), keys)
+      .arg(Form1->Memo->Lines().size())
+      .arg(Form1->Memo1->Lines().size())
+      .arg(Form1->StatusBar->SimpleText());
+}
+
+QImage Argb(const QPixmap& p) {
+  return p.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Waits until key strokes go to that window.  (QWidget::isActiveWindow()
+// would not do: it holds for the main window while its viewer is active.)
+bool HasKeyboard(QWidget* window) {
+  return QTest::qWaitFor(
+      [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 2000);
+}
+
+// The player clicks on the main window to play on.
+bool BackToGame() {
+  Form1->activateWindow();
+  return HasKeyboard(Form1);
+}
+
+THelpViewer* Viewer() {
+  return Form1->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int ViewerCount() {
+  return static_cast<int>(
+      Form1->findChildren<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+
+QString ViewerText() {
+  return Viewer() != nullptr ? Viewer()->Browser()->toPlainText() : QString();
+}
+
+QByteArray Page(const char* marker) {
+  return QByteArray("<html><body><h1>") + marker +
+         "</h1><p>Страница для проверки.</p></body></html>";
+}
+
+// A help file name of this run only, so that no installed copy is found.
+QString PrivateHelpName() {
+  return QStringLiteral("zumbhelp-test-%1.hlp").arg(QCoreApplication::applicationPid());
+}
+
+enum class CloseBy { OkClick, OkReturn, OkSpace, WindowReturn, CloseBox };
+enum class Place { CurrentDir, ExecutableDir, Both, Nowhere };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CloseBy)
+Q_DECLARE_METATYPE(Place)
+
+class AboutHelpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aboutBoxAsDesigned();
+  void aboutBoxKeys_data();
+  void aboutBoxKeys();
+  void iconIsTheBullsHead();
+  void helpIsNotModalAndOnlyOne();
+  void helpFileLookup_data();
+  void helpFileLookup();
+  void shippedHelpIsShownAsAPage();
+  void viewerGoesWithTheMainWindow();
+};
+
+void AboutHelpTest::aboutBoxAsDesigned() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QCOMPARE(Form1->About->text(), QStringLiteral("&О программе"));
+  QVERIFY(Form1->About->shortcut().isEmpty());
+  QVERIFY(Form1->About->isEnabled());
+
+  TAboutBox* a = AboutBox;
+  ModalDriver driver;
+  QWidget* focus = nullptr;
+  QStringList focusable;
+  bool modal = false;
+  driver.WhenActive(a, [&] {
+    focus = QApplication::focusWidget();
+    modal = QApplication::activeModalWidget() == a;
+    for (QWidget* w : a->Client()->findChildren<QWidget*>())
+      if (w->focusPolicy() != Qt::NoFocus) focusable << w->metaObject()->className();
+    QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
+  });
+  Form1->About->trigger();
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(modal);
+  QCOMPARE(focus, a->BitBtn1);
+  QCOMPARE(focusable, QStringList{QStringLiteral("TButton")});  // OK only
+
+  QCOMPARE(a->windowTitle(), QStringLiteral("О программе"));
+  QCOMPARE(a->Client()->size(), QSize(242, 164));
+  const Qt::WindowFlags f = a->windowFlags();
+  QVERIFY(f & Qt::WindowCloseButtonHint);
+  QVERIFY(!(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QVERIFY(!(f & Qt::WindowStaysOnTopHint));
+
+  struct Text {
+    TLabel* label;
+    const char16_t* text;
+    QPoint at;
+  };
+  const Text texts[] = {{a->Label1, u"Зумбарок", {66, 16}},
+                        {a->Label2, u"Версия 1.2", {142, 40}},
+                        {a->Label4, u"14 октября 2000 г.", {134, 72}},
+                        {a->Label5, u"Оригинальный алгоритм - май 2000 г.", {32, 96}}};
+  const QRect inside = a->Bevel1->geometry().adjusted(1, 1, -1, -1);
+  for (const Text& t : texts) {
+    const QString text = QString::fromUtf16(t.text);
+    QCOMPARE(t.label->text(), text);
+    QCOMPARE(t.label->pos(), t.at);
+    // Sized to its text, whole and inside the frame.
+    QVERIFY2(t.label->fontMetrics().horizontalAdvance(text) <= t.label->width(), qPrintable(text));
+    QVERIFY2(inside.contains(t.label->geometry()), qPrintable(text));
+  }
+  QVERIFY(a->Label1->font().bold());
+  QCOMPARE(a->Label1->font().pixelSize(), 16);
+  QCOMPARE(a->Label1->height(), 20);
+  QVERIFY(!a->Label2->font().bold());
+  QCOMPARE(a->Label2->font().pixelSize(), 11);
+
+  QCOMPARE(a->Bevel1->geometry(), QRect(8, 8, 225, 113));
+  QCOMPARE(a->Bevel1->frameShape(), QFrame::Box);
+  QCOMPARE(a->Bevel1->frameShadow(), QFrame::Sunken);
+  // Beneath everything it frames.
+  QCOMPARE(a->Client()->children().indexOf(a->Bevel1), 0);
+
+  QCOMPARE(a->Image1->geometry(), QRect(14, 16, 32, 32));
+  QVERIFY(inside.contains(a->Image1->geometry()));
+  QCOMPARE(Argb(a->Image1->pixmap()), Argb(ZumbarokPixmap()));
+
+  QCOMPARE(a->BitBtn1->text(), QStringLiteral("OK"));
+  QCOMPARE(a->BitBtn1->geometry(), QRect(81, 128, 75, 25));
+  QVERIFY(!a->BitBtn1->icon().isNull());  // the check mark
+  QCOMPARE(a->DefaultButton, a->BitBtn1);
+  QVERIFY(a->CancelButton == nullptr);
+}
+
+void AboutHelpTest::aboutBoxKeys_data() {
+  QTest::addColumn<bool>("byKeyboard");  // Alt+С, О, else the menu item
+  QTest::addColumn<CloseBy>("closeBy");
+  QTest::addColumn<int>("result");
+  QTest::newRow("OK clicked") << false << CloseBy::OkClick << int(mrOk);
+  QTest::newRow("Return on OK") << false << CloseBy::OkReturn << int(mrOk);
+  QTest::newRow("Space on OK") << false << CloseBy::OkSpace << int(mrOk);
+  QTest::newRow("Return with no control focused") << false << CloseBy::WindowReturn << int(mrOk);
+  QTest::newRow("close box") << false << CloseBy::CloseBox << int(mrCancel);
+  QTest::newRow("opened by keyboard, Return") << true << CloseBy::OkReturn << int(mrOk);
+}
+
+// Opened in the middle of a game, closed every way; Escape is not one of
+// them; the game is exactly as it was and goes on.
+void AboutHelpTest::aboutBoxKeys() {
+  QFETCH(bool, byKeyboard);
+  QFETCH(CloseBy, closeBy);
+  QFETCH(int, result);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  fx.Play(5);
+  Type(QStringLiteral("12"));
+  const QString before = GameState();
+
+  ModalDriver driver;
+  bool escapeIgnored = false;
+  bool windowHeldFocus = true;
+  driver.WhenActive(AboutBox, [&] {
+    Press(Qt::Key_Escape);
+    escapeIgnored = AboutBox->InModalLoop() && AboutBox->ModalResult == mrNone;
+    switch (closeBy) {
+      case CloseBy::OkClick:
+        QTest::mouseClick(AboutBox->BitBtn1, Qt::LeftButton);
+        break;
+      case CloseBy::OkReturn:
+        Press(Qt::Key_Return);
+        break;
+      case CloseBy::OkSpace:
+        Press(Qt::Key_Space);
+        break;
+      case CloseBy::WindowReturn:
+        TakeFocusOff(AboutBox->BitBtn1);
+        windowHeldFocus = QApplication::focusWidget() == AboutBox;
+        Press(Qt::Key_Return);
+        break;
+      case CloseBy::CloseBox:
+        AboutBox->close();
+        break;
+    }
+  });
+  if (byKeyboard) {
+    PressChar(QChar(u'с'), Qt::AltModifier);  // the menu "&Справка"
+    PressChar(QChar(u'о'));                   // its item "&О программе"
+  } else {
+    Form1->About->trigger();
+  }
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(escapeIgnored);
+  QVERIFY(windowHeldFocus);
+  QVERIFY(!AboutBox->isVisible());
+  QCOMPARE(AboutBox->ModalResult, result);
+  QCOMPARE(GameState(), before);
+  Type(QStringLiteral("3"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("123"));
+}
+
+// One picture for every window: the bull's head of the XPM.
+void AboutHelpTest::iconIsTheBullsHead() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const QImage head = Argb(ZumbarokPixmap());
+  QCOMPARE(head.size(), QSize(32, 32));
+  int transparent = 0, darkRed = 0, yellow = 0, white = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const QRgb p = head.pixel(x, y);
+      if (qAlpha(p) == 0) ++transparent;
+      if (p == qRgb(0x8E, 0x12, 0x12)) ++darkRed;
+      if (p == qRgb(0xFF, 0xD2, 0x1A)) ++yellow;
+      if (p == qRgb(0xFF, 0xFF, 0xFF)) ++white;
+    }
+  QVERIFY(qAlpha(head.pixel(0, 0)) == 0);
+  QVERIFY(transparent > 100 && darkRed > 50 && yellow > 20 && white > 50);
+
+  QCOMPARE(Argb(Form1->windowIcon().pixmap(QSize(32, 32))), head);
+  QCOMPARE(Argb(QApplication::windowIcon().pixmap(QSize(32, 32))), head);
+  QCOMPARE(Argb(AboutBox->windowIcon().pixmap(QSize(32, 32))), head);
+  QCOMPARE(Argb(Form1->windowHandle()->icon().pixmap(QSize(32, 32))), head);
+}
+
+// F1 opens the help beside the game: the game takes the keyboard and the
+// mouse again as soon as the player comes back to it, and a second F1 brings
+// up the same viewer instead of another one.
+void AboutHelpTest::helpIsNotModalAndOnlyOne() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Первая страница")));
+  fx.Play(4);
+  Type(QStringLiteral("12"));
+  const QString before = GameState();
+
+  QCOMPARE(Form1->CallHelp->shortcut(), QKeySequence(Qt::Key_F1));
+  QCOMPARE(Form1->CallHelp->text(), QStringLiteral("&Вызов справки"));
+  Press(Qt::Key_F1);
+  QPointer<THelpViewer> viewer = Viewer();
+  QVERIFY(viewer != nullptr);
+  QVERIFY(viewer->isWindow());
+  QVERIFY(viewer->isVisible());
+  QVERIFY(HasKeyboard(viewer));
+  QCOMPARE(viewer->windowModality(), Qt::NonModal);
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QCOMPARE(QApplication::focusWidget(), viewer->Browser());  // reachable by keyboard
+  QCOMPARE(viewer->windowTitle(), QStringLiteral("Зумбарок — справка"));
+  QVERIFY2(ViewerText().contains(QStringLiteral("Первая страница")), qPrintable(ViewerText()));
+  QCOMPARE(GameState(), before);
+
+  // Back to the game with the viewer still open: keys and clicks play.
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("3"));
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("1234"));
+  QVERIFY(viewer->isVisible());
+
+  // A second F1, and the menu item, raise the one viewer, which keeps its
+  // page although the file has changed.
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Вторая страница")));
+  QVERIFY(BackToGame());
+  Press(Qt::Key_F1);
+  QVERIFY(HasKeyboard(viewer));
+  Form1->CallHelp->trigger();
+  QCOMPARE(ViewerCount(), 1);
+  QCOMPARE(Viewer(), viewer.data());
+  QVERIFY(ViewerText().contains(QStringLiteral("Первая страница")));
+
+  // Escape closes it and gives the keyboard back to the game.
+  QVERIFY(HasKeyboard(viewer));
+  Press(Qt::Key_Escape);
+  QVERIFY(!viewer->isVisible());
+  QVERIFY(HasKeyboard(Form1));
+  Type(QStringLiteral("<"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("123"));
+
+  // Opened again, the same viewer reads the file anew.
+  Press(Qt::Key_F1);
+  QCOMPARE(ViewerCount(), 1);
+  QVERIFY(viewer->isVisible());
+  QVERIFY(ViewerText().contains(QStringLiteral("Вторая страница")));
+}
+
+void AboutHelpTest::helpFileLookup_data() {
+  QTest::addColumn<Place>("place");
+  QTest::newRow("current directory") << Place::CurrentDir;
+  QTest::newRow("beside the executable") << Place::ExecutableDir;
+  QTest::newRow("both: the current directory first") << Place::Both;
+  QTest::newRow("nowhere") << Place::Nowhere;
+}
+
+void AboutHelpTest::helpFileLookup() {
+  QFETCH(Place, place);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const QString name = PrivateHelpName();
+  Application->HelpFile = name;
+  const QString here = QDir::current().absoluteFilePath(name);
+  const QString besideExe = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name);
+  const auto cleanup = qScopeGuard([&] { QFile::remove(besideExe); });
+  if (place == Place::CurrentDir || place == Place::Both)
+    QVERIFY(WriteFile(here, Page("Справка из текущего каталога")));
+  if (place == Place::ExecutableDir || place == Place::Both)
+    QVERIFY(WriteFile(besideExe, Page("Справка из каталога программы")));
+  fx.Play(3);
+  Type(QStringLiteral("9"));
+  const QString before = GameState();
+
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  const QString text = ViewerText();
+  switch (place) {
+    case Place::CurrentDir:
+    case Place::Both:
+      QVERIFY2(text.contains(QStringLiteral("Справка из текущего каталога")), qPrintable(text));
+      break;
+    case Place::ExecutableDir:
+      QVERIFY2(text.contains(QStringLiteral("Справка из каталога программы")), qPrintable(text));
+      break;
+    case Place::Nowhere: {
+      // Said in the viewer, with every place that was searched, in order.
+      QVERIFY2(text.contains(QStringLiteral("Файл справки %1 не найден").arg(name)),
+               qPrintable(text));
+      QStringList places = {here, besideExe};
+#ifdef ZUMBAROK_DATADIR
+      places << QDir(QStringLiteral(ZUMBAROK_DATADIR)).absoluteFilePath(name);
+#endif
+      qsizetype from = 0;
+      for (const QString& p : places) {
+        from = text.indexOf(p, from);
+        QVERIFY2(from >= 0, qPrintable(p));
+      }
+      break;
+    }
+  }
+  QCOMPARE(GameState(), before);
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("8"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("98"));
+}
+
+// The help document that ships with the game is read as UTF-8 HTML and shown
+// as a page, not as its source.
+void AboutHelpTest::shippedHelpIsShownAsAPage() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(QFile::copy(QStringLiteral(ZUMBAROK_SOURCE_DATA "/zumbhelp.hlp"),
+                      QStringLiteral("zumbhelp.hlp")));
+  QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr);
+  const QString text = ViewerText();
+  for (const char16_t* words : {u"Правила", u"Настройки", u"bulls.cfg", u"О программе"})
+    QVERIFY2(text.contains(QString::fromUtf16(words)), qPrintable(QString::fromUtf16(words)));
+  QVERIFY(!text.contains(QStringLiteral("<h1>")));
+  QVERIFY(!text.contains(QStringLiteral("<p>")));
+  QCOMPARE(Viewer()->Browser()->documentTitle(), QStringLiteral("Зумбарок — справка"));
+}
+
+void AboutHelpTest::viewerGoesWithTheMainWindow() {
+  QPointer<THelpViewer> viewer;
+  {
+    WindowFixture fx;
+    QVERIFY(fx.Show());
+    Press(Qt::Key_F1);
+    viewer = Viewer();
+    QVERIFY(viewer != nullptr);
+    QCOMPARE(viewer->parentWidget(), Form1);
+  }
+  QVERIFY(viewer.isNull());
+}
+
+QTEST_MAIN(AboutHelpTest)
+#include "AboutHelpTest.moc"
