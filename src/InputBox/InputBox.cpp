@@ -50,31 +50,20 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
   for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
                      Button9, Button10, Button11, Button12})
     b->OnKeyPress = OnKeyPress;
-  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
-  Button2->OnClick = [this](QObject* s) { Button2Click(s); };
-  Button3->OnClick = [this](QObject* s) { Button3Click(s); };
-  Button4->OnClick = [this](QObject* s) { Button4Click(s); };
-  Button5->OnClick = [this](QObject* s) { Button5Click(s); };
-  Button6->OnClick = [this](QObject* s) { Button6Click(s); };
-  Button7->OnClick = [this](QObject* s) { Button7Click(s); };
-  Button8->OnClick = [this](QObject* s) { Button8Click(s); };
-  Button9->OnClick = [this](QObject* s) { Button9Click(s); };
-  Button10->OnClick = [this](QObject* s) { Button10Click(s); };
-  Button11->OnClick = [this](QObject* s) { Button11Click(s); };
+  ConnectKeypad(this);
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   Button13->OnClick = [this](QObject* s) { Button13Click(s); };
   Button14->OnClick = [this](QObject* s) { Button14Click(s); };
 }
 
-TButton* TNewBox::DigitKey(int d) const {
-  TButton* const keys[] = {Button10, Button1, Button2, Button3, Button4,
-                           Button5,  Button6, Button7, Button8, Button9};
-  return keys[d];
+TButton* TNewBox::DigitKey(int d) const { return KeypadKeys()[static_cast<std::size_t>(d)]; }
+
+std::array<TButton*, 10> TNewBox::KeypadKeys() const {
+  return {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
 }
 
 TDigitKeypad TNewBox::Keypad() {
-  return {.Keys = {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7,
-                   Button8, Button9},
+  return {.Keys = KeypadKeys(),
           .Backspace = Button11,
           .Enter = Button12,
           .Edit = Edit,

@@ -23,6 +23,7 @@ class TNewBox : public TForm {
 
   TDigitKeypad Keypad();
   TButton* DigitKey(int d) const;
+  std::array<TButton*, 10> KeypadKeys() const;  // [d] types digit d
 
   void FormActivate(QObject* sender);
   void RadioGroup1Click(QObject* sender);

@@ -41,6 +41,7 @@ class TForm1 : public TForm {
   // The digit keys, Button10 being "0", with the main window's entry state.
   TDigitKeypad Keypad();
   TButton* DigitKey(int d) const;
+  std::array<TButton*, 10> KeypadKeys() const;  // [d] types digit d
 
   void Button1Click(QObject* sender);
   void Button2Click(QObject* sender);
