@@ -10,11 +10,11 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   QWidget* c = Client();
-  RadioGroup1 = new TRadioGroup(c, QStringLiteral("Разрядность"),
-                                {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                 QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                                 QStringLiteral("9")},
-                                0, 8, 89, 177);
+  RadioGroup1 = new TRadioGroup(
+      c, QStringLiteral("Разрядность"),
+      {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+       QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")},
+      0, 8, 89, 177);
   Button12 = new TButton(c, QStringLiteral("Ввод"), 31, 200, 75, 25);
   Button12->setAccessibleName(QStringLiteral("Начать игру с этим числом"));
   GroupBox1 = new TGroupBox(c, QStringLiteral("Ввод числа"), 96, 8, 129, 177);
@@ -39,9 +39,21 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
   Button13 = new TButton(g, QStringLiteral("Очистить"), 48, 144, 73, 25);
 
   // Tab order as designed: the count, "Ввод", the keypad, "Отмена".
-  QWidget* order[] = {RadioGroup1->Item(0), Button12, Button1, Button2, Button3, Button4,
-                      Button5,  Button6,  Button7,  Button8,  Button9,  Button10,
-                      Button11, Button13, Button14};
+  QWidget* order[] = {RadioGroup1->Item(0),
+                      Button12,
+                      Button1,
+                      Button2,
+                      Button3,
+                      Button4,
+                      Button5,
+                      Button6,
+                      Button7,
+                      Button8,
+                      Button9,
+                      Button10,
+                      Button11,
+                      Button13,
+                      Button14};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   OnActivate = [this](QObject* s) { FormActivate(s); };
@@ -56,10 +68,13 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
   Button14->OnClick = [this](QObject* s) { Button14Click(s); };
 }
 
-TButton* TNewBox::DigitKey(int d) const { return KeypadKeys()[static_cast<std::size_t>(d)]; }
+TButton* TNewBox::DigitKey(int d) const {
+  return KeypadKeys()[static_cast<std::size_t>(d)];
+}
 
 std::array<TButton*, 10> TNewBox::KeypadKeys() const {
-  return {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
+  return {Button10, Button1, Button2, Button3, Button4,
+          Button5,  Button6, Button7, Button8, Button9};
 }
 
 TDigitKeypad TNewBox::Keypad() {
@@ -84,18 +99,42 @@ void TNewBox::RadioGroup1Click(QObject*) {
   TakeFocusOff(RadioGroup1);
 }
 
-void TNewBox::Button1Click(QObject*) { TypeDigit(Keypad(), 1); }
-void TNewBox::Button2Click(QObject*) { TypeDigit(Keypad(), 2); }
-void TNewBox::Button3Click(QObject*) { TypeDigit(Keypad(), 3); }
-void TNewBox::Button4Click(QObject*) { TypeDigit(Keypad(), 4); }
-void TNewBox::Button5Click(QObject*) { TypeDigit(Keypad(), 5); }
-void TNewBox::Button6Click(QObject*) { TypeDigit(Keypad(), 6); }
-void TNewBox::Button7Click(QObject*) { TypeDigit(Keypad(), 7); }
-void TNewBox::Button8Click(QObject*) { TypeDigit(Keypad(), 8); }
-void TNewBox::Button9Click(QObject*) { TypeDigit(Keypad(), 9); }
-void TNewBox::Button10Click(QObject*) { TypeDigit(Keypad(), 0); }
-void TNewBox::Button11Click(QObject*) { DeleteDigit(Keypad(), false); }
-void TNewBox::FormKeyPress(QObject*, QChar& key) { TypeKey(Keypad(), key); }
+void TNewBox::Button1Click(QObject*) {
+  TypeDigit(Keypad(), 1);
+}
+void TNewBox::Button2Click(QObject*) {
+  TypeDigit(Keypad(), 2);
+}
+void TNewBox::Button3Click(QObject*) {
+  TypeDigit(Keypad(), 3);
+}
+void TNewBox::Button4Click(QObject*) {
+  TypeDigit(Keypad(), 4);
+}
+void TNewBox::Button5Click(QObject*) {
+  TypeDigit(Keypad(), 5);
+}
+void TNewBox::Button6Click(QObject*) {
+  TypeDigit(Keypad(), 6);
+}
+void TNewBox::Button7Click(QObject*) {
+  TypeDigit(Keypad(), 7);
+}
+void TNewBox::Button8Click(QObject*) {
+  TypeDigit(Keypad(), 8);
+}
+void TNewBox::Button9Click(QObject*) {
+  TypeDigit(Keypad(), 9);
+}
+void TNewBox::Button10Click(QObject*) {
+  TypeDigit(Keypad(), 0);
+}
+void TNewBox::Button11Click(QObject*) {
+  DeleteDigit(Keypad(), false);
+}
+void TNewBox::FormKeyPress(QObject*, QChar& key) {
+  TypeKey(Keypad(), key);
+}
 
 void TNewBox::Button12Click(QObject*) {
   const QString text = Edit->Text();
@@ -108,7 +147,9 @@ void TNewBox::Button12Click(QObject*) {
   Close();
 }
 
-void TNewBox::Button13Click(QObject*) { ResetNewBoxEntry(); }
+void TNewBox::Button13Click(QObject*) {
+  ResetNewBoxEntry();
+}
 
 void TNewBox::Button14Click(QObject*) {
   Close();

@@ -18,8 +18,8 @@ class TNewBox : public TForm {
   TGroupBox* GroupBox1;
   TButton* Button14;  // "Отмена"
   TRichEdit* Edit;
-  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
-      *Button9, *Button10, *Button11, *Button13;
+  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
+      *Button10, *Button11, *Button13;
 
   TDigitKeypad Keypad();
   TButton* DigitKey(int d) const;

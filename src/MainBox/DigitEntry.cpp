@@ -4,7 +4,9 @@
 
 namespace {
 
-int Limit() { return Engine->Digits; }
+int Limit() {
+  return Engine->Digits;
+}
 
 // Once the entry is complete, Return enters it.
 void FocusEnterIfComplete(const TDigitKeypad& k) {

@@ -38,11 +38,11 @@ template <class TWindow>
 void ConnectKeypad(TWindow* w) {
   using Handler = void (TWindow::*)(QObject*);
   const std::pair<TButton*, Handler> keys[] = {
-      {w->Button1, &TWindow::Button1Click},   {w->Button2, &TWindow::Button2Click},
-      {w->Button3, &TWindow::Button3Click},   {w->Button4, &TWindow::Button4Click},
-      {w->Button5, &TWindow::Button5Click},   {w->Button6, &TWindow::Button6Click},
-      {w->Button7, &TWindow::Button7Click},   {w->Button8, &TWindow::Button8Click},
-      {w->Button9, &TWindow::Button9Click},   {w->Button10, &TWindow::Button10Click},
+      {w->Button1, &TWindow::Button1Click},  {w->Button2, &TWindow::Button2Click},
+      {w->Button3, &TWindow::Button3Click},  {w->Button4, &TWindow::Button4Click},
+      {w->Button5, &TWindow::Button5Click},  {w->Button6, &TWindow::Button6Click},
+      {w->Button7, &TWindow::Button7Click},  {w->Button8, &TWindow::Button8Click},
+      {w->Button9, &TWindow::Button9Click},  {w->Button10, &TWindow::Button10Click},
       {w->Button11, &TWindow::Button11Click}};
   for (const auto& [button, handler] : keys)
     button->OnClick = [w, handler](QObject* sender) { (w->*handler)(sender); };

@@ -107,8 +107,8 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   Label3->setAccessibleName(QStringLiteral("Имя игрока"));
 
   // Tab order as designed: the keys 1..12, the entry field, the computer's log.
-  QWidget* order[] = {Memo,     Button1,  Button2,  Button3,  Button4,  Button5, Button6,
-                      Button7,  Button8,  Button9,  Button10, Button11, Button12, Memo1};
+  QWidget* order[] = {Memo,    Button1, Button2, Button3,  Button4,  Button5,  Button6,
+                      Button7, Button8, Button9, Button10, Button11, Button12, Memo1};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // Events.
@@ -137,10 +137,13 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-TButton* TForm1::DigitKey(int d) const { return KeypadKeys()[static_cast<std::size_t>(d)]; }
+TButton* TForm1::DigitKey(int d) const {
+  return KeypadKeys()[static_cast<std::size_t>(d)];
+}
 
 std::array<TButton*, 10> TForm1::KeypadKeys() const {
-  return {Button10, Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
+  return {Button10, Button1, Button2, Button3, Button4,
+          Button5,  Button6, Button7, Button8, Button9};
 }
 
 TDigitKeypad TForm1::Keypad() {
@@ -152,19 +155,43 @@ TDigitKeypad TForm1::Keypad() {
           .ZeroUnused = &ZeroUnused};
 }
 
-void TForm1::Button1Click(QObject*) { TypeDigit(Keypad(), 1); }
-void TForm1::Button2Click(QObject*) { TypeDigit(Keypad(), 2); }
-void TForm1::Button3Click(QObject*) { TypeDigit(Keypad(), 3); }
-void TForm1::Button4Click(QObject*) { TypeDigit(Keypad(), 4); }
-void TForm1::Button5Click(QObject*) { TypeDigit(Keypad(), 5); }
-void TForm1::Button6Click(QObject*) { TypeDigit(Keypad(), 6); }
-void TForm1::Button7Click(QObject*) { TypeDigit(Keypad(), 7); }
-void TForm1::Button8Click(QObject*) { TypeDigit(Keypad(), 8); }
-void TForm1::Button9Click(QObject*) { TypeDigit(Keypad(), 9); }
-void TForm1::Button10Click(QObject*) { TypeDigit(Keypad(), 0); }
-void TForm1::Button11Click(QObject*) { DeleteDigit(Keypad(), false); }
+void TForm1::Button1Click(QObject*) {
+  TypeDigit(Keypad(), 1);
+}
+void TForm1::Button2Click(QObject*) {
+  TypeDigit(Keypad(), 2);
+}
+void TForm1::Button3Click(QObject*) {
+  TypeDigit(Keypad(), 3);
+}
+void TForm1::Button4Click(QObject*) {
+  TypeDigit(Keypad(), 4);
+}
+void TForm1::Button5Click(QObject*) {
+  TypeDigit(Keypad(), 5);
+}
+void TForm1::Button6Click(QObject*) {
+  TypeDigit(Keypad(), 6);
+}
+void TForm1::Button7Click(QObject*) {
+  TypeDigit(Keypad(), 7);
+}
+void TForm1::Button8Click(QObject*) {
+  TypeDigit(Keypad(), 8);
+}
+void TForm1::Button9Click(QObject*) {
+  TypeDigit(Keypad(), 9);
+}
+void TForm1::Button10Click(QObject*) {
+  TypeDigit(Keypad(), 0);
+}
+void TForm1::Button11Click(QObject*) {
+  DeleteDigit(Keypad(), false);
+}
 
-void TForm1::FormKeyPress(QObject*, QChar& key) { TypeKey(Keypad(), key); }
+void TForm1::FormKeyPress(QObject*, QChar& key) {
+  TypeKey(Keypad(), key);
+}
 
 void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
@@ -172,7 +199,9 @@ void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
     Label1->SetCaption(QStringLiteral("Кряк! ") + QString::number(secret));
 }
 
-void TForm1::FormKeyUp(QObject*, int, TShiftState) { Label1->SetCaption(QString()); }
+void TForm1::FormKeyUp(QObject*, int, TShiftState) {
+  Label1->SetCaption(QString());
+}
 
 void TForm1::FormCreate(QObject*) {
   Application->HelpFile = QStringLiteral("zumbhelp.hlp");
@@ -190,7 +219,9 @@ void TForm1::FormDestroy(QObject*) {
   Engine = nullptr;
 }
 
-void TForm1::ExitClick(QObject*) { Application->Terminate(); }
+void TForm1::ExitClick(QObject*) {
+  Application->Terminate();
+}
 
 namespace {
 
@@ -231,9 +262,13 @@ void TForm1::Button12Click(QObject*) {
     OfferNewGame(WinBox);
 }
 
-void TForm1::NewClick(QObject*) { OfferNewGame(NewBox); }
+void TForm1::NewClick(QObject*) {
+  OfferNewGame(NewBox);
+}
 
-void TForm1::HintClick(QObject*) { OfferNewGame(HintBox); }
+void TForm1::HintClick(QObject*) {
+  OfferNewGame(HintBox);
+}
 
 void TForm1::PropertiesClick(QObject*) {
   PropertiesBox->ShowModal();
@@ -242,9 +277,13 @@ void TForm1::PropertiesClick(QObject*) {
 }
 
 // The help opens beside the game, without blocking it.
-void TForm1::CallHelpClick(QObject*) { ShowHelp(this, Application->HelpFile); }
+void TForm1::CallHelpClick(QObject*) {
+  ShowHelp(this, Application->HelpFile);
+}
 
-void TForm1::AboutClick(QObject*) { AboutBox->ShowModal(); }
+void TForm1::AboutClick(QObject*) {
+  AboutBox->ShowModal();
+}
 
 void OfferNewGame(TForm* dialog) {
   DialogAccepted = false;

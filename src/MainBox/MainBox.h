@@ -11,9 +11,9 @@
 // Shared state.  Engine is created before any window exists and deleted with
 // the main window.
 extern TGameEngine* Engine;
-extern TCell Entered;       // digits in the main window's entry field
-extern bool ZeroUnused;     // 0 not yet typed into the current entry
-extern bool DialogAccepted; // the new game dialog accepted a number
+extern TCell Entered;        // digits in the main window's entry field
+extern bool ZeroUnused;      // 0 not yet typed into the current entry
+extern bool DialogAccepted;  // the new game dialog accepted a number
 extern QString PlayerName;
 
 class TForm1 : public TForm {
@@ -24,8 +24,8 @@ class TForm1 : public TForm {
   ~TForm1() override;
 
   TMemo* Memo;  // the player's log
-  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
-      *Button9, *Button10, *Button11, *Button12;
+  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
+      *Button10, *Button11, *Button12;
   TRichEdit* Edit;
   QMenuBar* MainMenu1;
   QMenu* Games;

@@ -34,4 +34,6 @@ void TOutcomeBox::Button1Click(QObject*) {
   NewBox->ShowModal();
 }
 
-void TOutcomeBox::Button2Click(QObject*) { Application->Terminate(); }
+void TOutcomeBox::Button2Click(QObject*) {
+  Application->Terminate();
+}

@@ -23,7 +23,9 @@ inline std::uint32_t NextRandom() {
   return static_cast<std::uint32_t>(generatorState >> 33);
 }
 
-inline TCell Below(TCell n) { return n == 0 ? 0 : static_cast<TCell>(NextRandom()) % n; }
+inline TCell Below(TCell n) {
+  return n == 0 ? 0 : static_cast<TCell>(NextRandom()) % n;
+}
 
 std::uint64_t passCount = 0;
 
@@ -38,7 +40,9 @@ void RandomSeed(std::uint32_t seed) {
   generatorState = (z ^ (z >> 31)) | 1;
 }
 
-TCell RandomBelow(TCell n) { return Below(n); }
+TCell RandomBelow(TCell n) {
+  return Below(n);
+}
 
 void Randomize() {
   using namespace std::chrono;
@@ -54,7 +58,9 @@ void Randomize() {
   RandomSeed(static_cast<std::uint32_t>(mix ^ (mix >> 32)));
 }
 
-std::uint64_t SearchPassCount() { return passCount; }
+std::uint64_t SearchPassCount() {
+  return passCount;
+}
 
 // ---------------------------------------------------------------------------
 // Record, secrets and scoring

@@ -39,17 +39,17 @@ class TGameEngine {
   // Every cell starts at 0, so that a cell read before the game wrote it (the
   // secret's digits beyond an old count, after the count was changed in a
   // cancelled new game dialog) is a plain digit, never an indeterminate value.
-  TCell Move = 0;                                           // current move, 0 before the first
-  TCell Digits = 4;                                         // N, 3..9
-  TCell PlayerSecret[kMaxDigits + 1] = {};                  // by position
-  TCell PlayerGuess[kMaxDigits + 1] = {};                   // by position
-  TCell ComputerSecret[kMaxDigits + 1] = {};                // by position
+  TCell Move = 0;                                             // current move, 0 before the first
+  TCell Digits = 4;                                           // N, 3..9
+  TCell PlayerSecret[kMaxDigits + 1] = {};                    // by position
+  TCell PlayerGuess[kMaxDigits + 1] = {};                     // by position
+  TCell ComputerSecret[kMaxDigits + 1] = {};                  // by position
   TCell ComputerGuesses[kMaxMoves + 1][kMaxDigits + 2] = {};  // by move, position
   TCell Candidates[kMaxDigits + 1][kMaxDigits + 1][10] = {};  // by level, position, digit
   TCell RemainingBulls[kMaxDigits + 1][kMaxMoves + 1] = {};   // by level, move
   TCell RemainingCows[kMaxDigits + 1][kMaxMoves + 1] = {};    // by level, move
-  TCell FPlayerBulls = 0;  // read through PlayerBulls()
-  TCell FPlayerCows = 0;   // read through PlayerCows()
+  TCell FPlayerBulls = 0;                                     // read through PlayerBulls()
+  TCell FPlayerCows = 0;                                      // read through PlayerCows()
 
   // Secrets, knowledge reset and scoring.
   void GenerateSecret();

@@ -52,7 +52,9 @@ TShiftState ShiftOf(const QKeyEvent* e) {
 
 // Escape and Return travel from a control to its window (cancel and default
 // buttons); every other key stops at the control that holds the focus.
-bool TravelsToWindow(const QKeyEvent* e) { return e->key() == Qt::Key_Escape || IsReturn(e); }
+bool TravelsToWindow(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Escape || IsReturn(e);
+}
 
 // A radio item that the whole of its area selects, not only its text.
 class RadioItem : public QRadioButton {
@@ -129,7 +131,9 @@ QMenuBar* TForm::MenuBar() {
   return menuBar_;
 }
 
-int TForm::Width() const { return client_->width() + kFrameWidth; }
+int TForm::Width() const {
+  return client_->width() + kFrameWidth;
+}
 
 void TForm::SetWidth(int outerWidth) {
   client_->setFixedWidth(outerWidth - kFrameWidth);
@@ -140,7 +144,9 @@ void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
-void TForm::CentreOnScreen() { centreOnShow_ = true; }
+void TForm::CentreOnScreen() {
+  centreOnShow_ = true;
+}
 
 void TForm::showEvent(QShowEvent* e) {
   if (centreOnShow_ && !e->spontaneous()) {
@@ -253,8 +259,7 @@ void TForm::Close() {
 // ---------------------------------------------------------------------------
 // Controls
 
-TButton::TButton(QWidget* parent, const QString& caption, int left, int top, int width,
-                 int height)
+TButton::TButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
     : QPushButton(caption, parent) {
   setGeometry(left, top, width, height);
   setAutoDefault(false);
@@ -300,8 +305,7 @@ void TLabel::SetCaption(const QString& caption) {
   if (autoSize_) adjustSize();
 }
 
-TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
-    : QPlainTextEdit(parent) {
+TMemo::TMemo(QWidget* parent, int left, int top, int width, int height) : QPlainTextEdit(parent) {
   setGeometry(left, top, width, height);
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -311,7 +315,9 @@ TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
   document()->setDocumentMargin(2);
 }
 
-void TMemo::Append(const QString& line) { appendPlainText(line); }
+void TMemo::Append(const QString& line) {
+  appendPlainText(line);
+}
 
 void TMemo::ReplaceLine(int index, const QString& line) {
   const QTextBlock block = document()->findBlockByNumber(index);
@@ -396,7 +402,9 @@ void TRadioGroup::SetFocus() {
   items_[static_cast<std::size_t>(index)]->setFocus(Qt::OtherFocusReason);
 }
 
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+  return group_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
@@ -407,7 +415,9 @@ void TRadioGroup::SetItemIndex(int index) {
 // ---------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() { Application = this; }
+TApplication::TApplication() {
+  Application = this;
+}
 
 TApplication::~TApplication() {
   while (!forms_.empty()) {

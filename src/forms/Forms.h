@@ -213,8 +213,8 @@ class TRadioGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int left,
-              int top, int width, int height);
+  TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int left, int top,
+              int width, int height);
   int ItemIndex() const;
   void SetItemIndex(int index);
   QRadioButton* Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }

@@ -36,15 +36,14 @@ TEST_P(Prune, StrikesWhatTheAnswerRulesOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, Prune,
-    ::testing::Values(
-        PruneCase{"SomeBullsKeepEverything", 1, 2, [](int, int) { return true; }},
-        PruneCase{"NothingSharedStrikesEveryDigitEverywhere", 0, 0,
-                  [](int, int d) { return d == 0 || d > 4; }},
-        PruneCase{"OnlyCowsStrikeEachDigitAtItsOwnPosition", 0, 3,
-                  [](int q, int d) { return d != q; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, Prune,
+                         ::testing::Values(PruneCase{"SomeBullsKeepEverything", 1, 2,
+                                                     [](int, int) { return true; }},
+                                           PruneCase{"NothingSharedStrikesEveryDigitEverywhere", 0,
+                                                     0, [](int, int d) { return d == 0 || d > 4; }},
+                                           PruneCase{"OnlyCowsStrikeEachDigitAtItsOwnPosition", 0,
+                                                     3, [](int q, int d) { return d != q; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Whole games ------------------------------------------------------------
 
@@ -94,8 +93,8 @@ GameLog PlayCheckedGame(int digits, std::uint32_t seed) {
     const std::uint64_t passes = SearchPassCount() - before;
 
     const TCell* g = e->ComputerGuesses[m];
-    const std::string where = "digits " + std::to_string(digits) + " seed " +
-                              std::to_string(seed) + " move " + std::to_string(m);
+    const std::string where = "digits " + std::to_string(digits) + " seed " + std::to_string(seed) +
+                              " move " + std::to_string(m);
     EXPECT_EQ(NumberText(g, digits), NumberText(ref->ComputerGuesses[m], digits)) << where;
     EXPECT_EQ(passes, refPasses) << where;
     for (int q = 1; q <= digits; ++q)
@@ -175,8 +174,7 @@ TEST(SearchErrors, MoveOutsideTheTablesIsRefused) {
   }
   e->Move = kMaxMoves;
   EXPECT_NO_THROW(e->ComputerMove());
-  EXPECT_EQ(Answer(e->ComputerGuesses[kMaxMoves], e->ComputerGuesses[1], 9),
-            std::make_pair(1, 8));
+  EXPECT_EQ(Answer(e->ComputerGuesses[kMaxMoves], e->ComputerGuesses[1], 9), std::make_pair(1, 8));
 }
 
 TEST(SearchErrors, DigitCountOrLevelOutsideTheTablesIsRefused) {

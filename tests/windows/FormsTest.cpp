@@ -30,7 +30,9 @@ struct Box : TForm {
   QString typed;
 };
 
-QWindow* Active() { return QApplication::activeWindow()->windowHandle(); }
+QWindow* Active() {
+  return QApplication::activeWindow()->windowHandle();
+}
 
 }  // namespace
 

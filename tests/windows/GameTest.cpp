@@ -17,7 +17,9 @@ QString Digits(const TCell* row, int n) {
   return s;
 }
 
-QString ComputerSecret() { return Digits(Engine->ComputerSecret, Engine->Digits); }
+QString ComputerSecret() {
+  return Digits(Engine->ComputerSecret, Engine->Digits);
+}
 
 // Bulls and cows of guess against secret, worked out here on their own.
 std::pair<int, int> Score(const QString& secret, const QString& guess) {
@@ -175,8 +177,7 @@ void GameTest::aMoveWithoutEndingLeavesNoFocus() {
   Type(QStringLiteral("\n"));
   QCOMPARE(Engine->Move, 1);
   QCOMPARE(Form1->Memo->Lines(), QStringList{Line(1, guess, ComputerSecret())});
-  QCOMPARE(Form1->Memo1->Lines(),
-           QStringList{Line(1, FirstGuess(3, seed), QStringLiteral("123"))});
+  QCOMPARE(Form1->Memo1->Lines(), QStringList{Line(1, FirstGuess(3, seed), QStringLiteral("123"))});
   QCOMPARE(FocusName(), QStringLiteral("window"));
   Type(QStringLiteral("\n"));  // Return does nothing now
   QCOMPARE(Engine->Move, 1);
@@ -213,8 +214,7 @@ void GameTest::endings() {
   const QString playerSecret = computerFinds ? computerGuess : OtherNumber(n, computerGuess);
   QVERIFY(StartGame(n, playerSecret));
   const QString computerSecret = ComputerSecret();
-  const QString guess =
-      ending == Ending::Defeat ? OtherNumber(n, computerSecret) : computerSecret;
+  const QString guess = ending == Ending::Defeat ? OtherNumber(n, computerSecret) : computerSecret;
 
   TOutcomeBox* box = ending == Ending::Victory  ? static_cast<TOutcomeBox*>(WinBox)
                      : ending == Ending::Defeat ? static_cast<TOutcomeBox*>(LooseBox)

@@ -62,8 +62,7 @@ void MainBoxTest::startsWithNoGame() {
   QVERIFY(fx.Show());
   QCOMPARE(Form1->windowTitle(), QStringLiteral("Зумбарок"));
   QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
-  QCOMPARE(Form1->StatusBar->SimpleText(),
-           QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"));
+  QCOMPARE(Form1->StatusBar->SimpleText(), QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"));
   QCOMPARE(Form1->StatusBar->currentMessage(), Form1->StatusBar->SimpleText());
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Игрок"));
   QCOMPARE(Form1->Label2->Caption(), QStringLiteral("Компьютер"));
@@ -114,8 +113,8 @@ void MainBoxTest::menuAsDesigned() {
     QCOMPARE(item.action->isEnabled(), item.enabled);
   }
   const QList<QAction*> games = Form1->Games->actions();
-  QCOMPARE(games, (QList<QAction*>{Form1->New, Form1->N, Form1->Hint, Form1->Properties,
-                                   Form1->N3, Form1->Exit}));
+  QCOMPARE(games, (QList<QAction*>{Form1->New, Form1->N, Form1->Hint, Form1->Properties, Form1->N3,
+                                   Form1->Exit}));
   QVERIFY(Form1->N->isSeparator() && Form1->N3->isSeparator() && Form1->N10->isSeparator());
   QCOMPARE(Form1->Help->actions(), (QList<QAction*>{Form1->CallHelp, Form1->N10, Form1->About}));
   QCOMPARE(Form1->MainMenu1->actions(),
@@ -146,10 +145,10 @@ void MainBoxTest::layoutForEveryDigitCount() {
     QCOMPARE(Form1->Memo1->width(), expected[0]);
     QCOMPARE(Form1->Memo1->x(), expected[1]);
     QCOMPARE(Form1->Label2->x(), expected[2]);
-    for (QWidget* w : {static_cast<QWidget*>(Form1->Edit), static_cast<QWidget*>(Form1->Button1),
-                       static_cast<QWidget*>(Form1->Button4), static_cast<QWidget*>(Form1->Button7),
-                       static_cast<QWidget*>(Form1->Button10),
-                       static_cast<QWidget*>(Form1->Label1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Form1->Edit), static_cast<QWidget*>(Form1->Button1),
+          static_cast<QWidget*>(Form1->Button4), static_cast<QWidget*>(Form1->Button7),
+          static_cast<QWidget*>(Form1->Button10), static_cast<QWidget*>(Form1->Label1)})
       QCOMPARE(w->x(), expected[3]);
     for (QWidget* w : {Form1->Button2, Form1->Button5, Form1->Button8, Form1->Button12})
       QCOMPARE(w->x(), expected[4]);
@@ -173,8 +172,7 @@ void MainBoxTest::playerNameFromFile_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("label");
   QTest::newRow("no file") << false << QByteArray() << QStringLiteral("Игрок");
-  QTest::newRow("Cyrillic") << true << Record("\xC8\xE3\xF0\xEE\xEA")
-                            << QStringLiteral("Игрок");
+  QTest::newRow("Cyrillic") << true << Record("\xC8\xE3\xF0\xEE\xEA") << QStringLiteral("Игрок");
   QTest::newRow("empty name") << true << Record("") << QString();
   QTest::newRow("20 characters") << true << Record("ABCDEFGHIJKLMNOPQRST")
                                  << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
@@ -182,7 +180,11 @@ void MainBoxTest::playerNameFromFile_data() {
   QTest::newRow("longer than a record")
       << true << (Record("Petya") + QByteArray("tail of no meaning")) << QStringLiteral("Petya");
   QTest::newRow("no terminator") << true << QByteArray(30, 'x') << QString(20, u'x');
-  QTest::newRow("control byte") << true << Record("A\x07" "B") << QStringLiteral("A\uFFFDB");
+  QTest::newRow("control byte") << true
+                                << Record(
+                                       "A\x07"
+                                       "B")
+                                << QStringLiteral("A\uFFFDB");
 }
 
 void MainBoxTest::playerNameFromFile() {
@@ -203,23 +205,70 @@ void MainBoxTest::keypadSequences_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("enabled");
   QTest::addColumn<QString>("focus");
-  QTest::newRow("start") << 4 << "" << "" << "123456789" << "window";
-  QTest::newRow("0 first is ignored") << 4 << "0" << "" << "123456789" << "window";
-  QTest::newRow("3 enables 0") << 4 << "3" << "3" << "01245678" "9" << "window";
-  QTest::newRow("0 next disables it") << 4 << "30" << "30" << "1245678" "9" << "window";
-  QTest::newRow("backspace brings 0 back") << 4 << "30<" << "3" << "01245678" "9" << "window";
-  QTest::newRow("empty again disables 0") << 4 << "30<<" << "" << "123456789" << "window";
-  QTest::newRow("repeated digit ignored") << 4 << "33" << "3" << "01245678" "9" << "window";
-  QTest::newRow("N=3 1 0 2 completes") << 3 << "102" << "102" << "3456789" << "Ввод";
-  QTest::newRow("digits beyond N ignored") << 3 << "1024" << "102" << "3456789" << "Ввод";
-  QTest::newRow("backspace takes focus off Ввод")
-      << 3 << "102<" << "10" << "23456789" << "window";
-  QTest::newRow("clicks type") << 4 << "c5c0c7" << "507" << "1234689" << "window";
-  QTest::newRow("click on complete entry focuses Ввод")
-      << 3 << "123c9" << "123" << "0456789" << "Ввод";
-  QTest::newRow("click <- loses focus") << 4 << "12c<" << "1" << "023456789" << "window";
-  QTest::newRow("N=9 all digits") << 9 << "987654321" << "987654321" << "0" << "Ввод";
-  QTest::newRow("backspace on empty") << 4 << "<<" << "" << "123456789" << "window";
+  QTest::newRow("start") << 4 << ""
+                         << ""
+                         << "123456789"
+                         << "window";
+  QTest::newRow("0 first is ignored") << 4 << "0"
+                                      << ""
+                                      << "123456789"
+                                      << "window";
+  QTest::newRow("3 enables 0") << 4 << "3"
+                               << "3"
+                               << "01245678"
+                                  "9"
+                               << "window";
+  QTest::newRow("0 next disables it") << 4 << "30"
+                                      << "30"
+                                      << "1245678"
+                                         "9"
+                                      << "window";
+  QTest::newRow("backspace brings 0 back") << 4 << "30<"
+                                           << "3"
+                                           << "01245678"
+                                              "9"
+                                           << "window";
+  QTest::newRow("empty again disables 0") << 4 << "30<<"
+                                          << ""
+                                          << "123456789"
+                                          << "window";
+  QTest::newRow("repeated digit ignored") << 4 << "33"
+                                          << "3"
+                                          << "01245678"
+                                             "9"
+                                          << "window";
+  QTest::newRow("N=3 1 0 2 completes") << 3 << "102"
+                                       << "102"
+                                       << "3456789"
+                                       << "Ввод";
+  QTest::newRow("digits beyond N ignored") << 3 << "1024"
+                                           << "102"
+                                           << "3456789"
+                                           << "Ввод";
+  QTest::newRow("backspace takes focus off Ввод") << 3 << "102<"
+                                                  << "10"
+                                                  << "23456789"
+                                                  << "window";
+  QTest::newRow("clicks type") << 4 << "c5c0c7"
+                               << "507"
+                               << "1234689"
+                               << "window";
+  QTest::newRow("click on complete entry focuses Ввод") << 3 << "123c9"
+                                                        << "123"
+                                                        << "0456789"
+                                                        << "Ввод";
+  QTest::newRow("click <- loses focus") << 4 << "12c<"
+                                        << "1"
+                                        << "023456789"
+                                        << "window";
+  QTest::newRow("N=9 all digits") << 9 << "987654321"
+                                  << "987654321"
+                                  << "0"
+                                  << "Ввод";
+  QTest::newRow("backspace on empty") << 4 << "<<"
+                                      << ""
+                                      << "123456789"
+                                      << "window";
 }
 
 void MainBoxTest::keypadSequences() {
@@ -369,9 +418,10 @@ void MainBoxTest::textsFitTheirControls() {
   const QString line = QStringLiteral("63  987654321  Быков: 9  Коров: 0");
   for (TMemo* memo : {Form1->Memo, Form1->Memo1}) {
     const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-    QVERIFY2(memo->fontMetrics().horizontalAdvance(line) <= room,
-             qPrintable(QStringLiteral("%1 > %2").arg(memo->fontMetrics().horizontalAdvance(line))
-                            .arg(room)));
+    QVERIFY2(
+        memo->fontMetrics().horizontalAdvance(line) <= room,
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(memo->fontMetrics().horizontalAdvance(line)).arg(room)));
   }
   // The digit entry shows 9 digits whole.
   Form1->Edit->SetText(QStringLiteral("987654321"));
@@ -382,9 +432,9 @@ void MainBoxTest::textsFitTheirControls() {
 void MainBoxTest::everyControlHasAnAccessibleName() {
   WindowFixture fx;
   QVERIFY(fx.Show());
-  QWidget* controls[] = {Form1->Memo,     Form1->Memo1,    Form1->Edit,    Form1->Button1,
-                         Form1->Button2,  Form1->Button3,  Form1->Button4, Form1->Button5,
-                         Form1->Button6,  Form1->Button7,  Form1->Button8, Form1->Button9,
+  QWidget* controls[] = {Form1->Memo,     Form1->Memo1,    Form1->Edit,     Form1->Button1,
+                         Form1->Button2,  Form1->Button3,  Form1->Button4,  Form1->Button5,
+                         Form1->Button6,  Form1->Button7,  Form1->Button8,  Form1->Button9,
                          Form1->Button10, Form1->Button11, Form1->Button12, Form1->StatusBar};
   for (QWidget* w : controls) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);

@@ -70,51 +70,96 @@ class NewBoxTest : public QObject {
 };
 
 void NewBoxTest::rulesOfTheDialog_data() {
-  QTest::addColumn<int>("digits");       // the count before the dialog opens
+  QTest::addColumn<int>("digits");  // the count before the dialog opens
   QTest::addColumn<QString>("actions");
   QTest::addColumn<bool>("accepted");
   QTest::addColumn<int>("digitsAfter");
-  QTest::addColumn<QString>("secret");   // when accepted
-  QTest::addColumn<QString>("entry");    // when still open: the entry, keys, focus
+  QTest::addColumn<QString>("secret");  // when accepted
+  QTest::addColumn<QString>("entry");   // when still open: the entry, keys, focus
   QTest::addColumn<QString>("keys");
   QTest::addColumn<QString>("focus");
 
-  QTest::newRow("opens with the count and an empty entry")
-      << 4 << "" << false << 4 << "" << "" << "123456789" << "window";
-  QTest::newRow("accept by keyboard") << 4 << "1 2 3 4 ret" << true << 4 << "1234" << "" << ""
+  QTest::newRow("opens with the count and an empty entry") << 4 << "" << false << 4 << ""
+                                                           << ""
+                                                           << "123456789"
+                                                           << "window";
+  QTest::newRow("accept by keyboard") << 4 << "1 2 3 4 ret" << true << 4 << "1234"
+                                      << ""
+                                      << ""
                                       << "";
-  QTest::newRow("0 is typed after a first digit")
-      << 5 << "0 9 0 1 2 3 ret" << true << 5 << "90123" << "" << "" << "";
+  QTest::newRow("0 is typed after a first digit") << 5 << "0 9 0 1 2 3 ret" << true << 5 << "90123"
+                                                  << ""
+                                                  << ""
+                                                  << "";
   QTest::newRow("incomplete Ввод moves the focus to the count")
-      << 4 << "1 2 3 enter" << false << 4 << "" << "123" << "0456789" << "count";
+      << 4 << "1 2 3 enter" << false << 4 << ""
+      << "123"
+      << "0456789"
+      << "count";
   QTest::newRow("count lowered under a longer entry ignores digits")
-      << 4 << "1 2 3 4 n3 5 enter" << false << 3 << "" << "1234" << "056789" << "count";
+      << 4 << "1 2 3 4 n3 5 enter" << false << 3 << ""
+      << "1234"
+      << "056789"
+      << "count";
   QTest::newRow("then one Backspace and Ввод accepts")
-      << 4 << "1 2 3 4 n3 < enter" << true << 3 << "123" << "" << "" << "";
+      << 4 << "1 2 3 4 n3 < enter" << true << 3 << "123"
+      << ""
+      << ""
+      << "";
   QTest::newRow("three digits, count lowered to 3, Ввод")
-      << 4 << "1 2 3 n3 enter" << true << 3 << "123" << "" << "" << "";
-  QTest::newRow("nine digits in order") << 4 << "n9 9 8 7 6 5 4 3 2 1 ret" << true << 9
-                                        << "987654321" << "" << "" << "";
-  QTest::newRow("Очистить empties and keeps the count")
-      << 4 << "n6 1 2 clear" << false << 6 << "" << "" << "123456789" << "window";
+      << 4 << "1 2 3 n3 enter" << true << 3 << "123"
+      << ""
+      << ""
+      << "";
+  QTest::newRow("nine digits in order")
+      << 4 << "n9 9 8 7 6 5 4 3 2 1 ret" << true << 9 << "987654321"
+      << ""
+      << ""
+      << "";
+  QTest::newRow("Очистить empties and keeps the count") << 4 << "n6 1 2 clear" << false << 6 << ""
+                                                        << ""
+                                                        << "123456789"
+                                                        << "window";
   QTest::newRow("keys on Очистить are not entered")
-      << 4 << "1 2 focus:clear 3 <" << false << 4 << "" << "12" << "03456789" << "TButton";
-  QTest::newRow("keys on Отмена are not entered")
-      << 4 << "focus:cancel 3" << false << 4 << "" << "" << "123456789" << "TButton";
-  QTest::newRow("keys on the count are not entered")
-      << 4 << "focus:count 3" << false << 4 << "" << "" << "123456789" << "count";
-  QTest::newRow("keys on Ввод are entered")
-      << 4 << "focus:enter 3" << false << 4 << "" << "3" << "012456789" << "Ввод";
-  QTest::newRow("cancel keeps the chosen count") << 4 << "n7 cancel" << false << 7 << "" << ""
-                                                 << "" << "";
-  QTest::newRow("Escape cancels") << 4 << "1 2 esc" << false << 4 << "" << "" << "" << "";
-  QTest::newRow("Escape on the count cancels")
-      << 4 << "focus:count esc" << false << 4 << "" << "" << "" << "";
-  QTest::newRow("Escape on a key cancels") << 4 << "focus:5 esc" << false << 4 << "" << "" << ""
+      << 4 << "1 2 focus:clear 3 <" << false << 4 << ""
+      << "12"
+      << "03456789"
+      << "TButton";
+  QTest::newRow("keys on Отмена are not entered") << 4 << "focus:cancel 3" << false << 4 << ""
+                                                  << ""
+                                                  << "123456789"
+                                                  << "TButton";
+  QTest::newRow("keys on the count are not entered") << 4 << "focus:count 3" << false << 4 << ""
+                                                     << ""
+                                                     << "123456789"
+                                                     << "count";
+  QTest::newRow("keys on Ввод are entered") << 4 << "focus:enter 3" << false << 4 << ""
+                                            << "3"
+                                            << "012456789"
+                                            << "Ввод";
+  QTest::newRow("cancel keeps the chosen count") << 4 << "n7 cancel" << false << 7 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
+  QTest::newRow("Escape cancels") << 4 << "1 2 esc" << false << 4 << ""
+                                  << ""
+                                  << ""
+                                  << "";
+  QTest::newRow("Escape on the count cancels") << 4 << "focus:count esc" << false << 4 << ""
+                                               << ""
+                                               << ""
+                                               << "";
+  QTest::newRow("Escape on a key cancels") << 4 << "focus:5 esc" << false << 4 << ""
+                                           << ""
+                                           << ""
                                            << "";
-  QTest::newRow("Escape on Очистить cancels")
-      << 4 << "focus:clear esc" << false << 4 << "" << "" << "" << "";
-  QTest::newRow("Escape on Ввод cancels") << 3 << "1 2 3 esc" << false << 3 << "" << "" << ""
+  QTest::newRow("Escape on Очистить cancels") << 4 << "focus:clear esc" << false << 4 << ""
+                                              << ""
+                                              << ""
+                                              << "";
+  QTest::newRow("Escape on Ввод cancels") << 3 << "1 2 3 esc" << false << 3 << ""
+                                          << ""
+                                          << ""
                                           << "";
 }
 
@@ -206,7 +251,8 @@ void NewBoxTest::closeBoxCancels() {
 void NewBoxTest::everyTextFits() {
   WindowFixture fx;
   for (QAbstractButton* b : NewBox->findChildren<QAbstractButton*>())
-    QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
+    QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(),
+             qPrintable(b->text()));
   for (QGroupBox* g : NewBox->findChildren<QGroupBox*>())
     QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 8 <= g->width(),
              qPrintable(g->title()));

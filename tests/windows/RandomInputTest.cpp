@@ -65,11 +65,16 @@ class RandomAnswerer {
       return;
     }
     switch (Pick(14)) {
-      case 12: case 13:
+      case 12:
+      case 13:
         stay_ = 0;
         Type(RandomNumber(rng_) + u'\n');
         break;
-      case 0: case 1: case 2: case 3: case 4:
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
         Press(static_cast<Qt::Key>(Qt::Key_0 + Pick(10)));
         break;
       case 5:

@@ -108,8 +108,7 @@ void CheckGuess(TGameEngine& e, int m, int digits, long game) {
       std::exit(1);
     }
     if (bulls != e.RemainingBulls[0][j] || cows != e.RemainingCows[0][j]) {
-      std::fprintf(stderr, "game %ld move %d: disagrees with the answer of move %d\n", game, m,
-                   j);
+      std::fprintf(stderr, "game %ld move %d: disagrees with the answer of move %d\n", game, m, j);
       std::exit(1);
     }
   }
@@ -168,12 +167,11 @@ void RunDigits(const Options& o, int digits, TGameEngine& e) {
   const double moveMax = moveUs.empty() ? 0 : *std::max_element(moveUs.begin(), moveUs.end());
   const double p50 = Percentile(moveUs, 0.50);
   const double p99 = Percentile(moveUs, 0.99);
-  std::printf("%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %.1f %.1f\n", digits, o.games,
-              static_cast<double>(totalGuesses) / games, static_cast<double>(longGames) / games,
-              maxGuesses, static_cast<double>(totalPasses) / games,
-              static_cast<unsigned long long>(maxPassesMove),
-              searchNs / static_cast<double>(std::max<std::uint64_t>(totalPasses, 1)), p50, p99,
-              moveMax);
+  std::printf(
+      "%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %.1f %.1f\n", digits, o.games,
+      static_cast<double>(totalGuesses) / games, static_cast<double>(longGames) / games, maxGuesses,
+      static_cast<double>(totalPasses) / games, static_cast<unsigned long long>(maxPassesMove),
+      searchNs / static_cast<double>(std::max<std::uint64_t>(totalPasses, 1)), p50, p99, moveMax);
   std::fflush(stdout);
 }
 
