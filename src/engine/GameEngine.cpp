@@ -190,24 +190,44 @@ void TGameEngine::SearchGuess() {
       holdsAt[q][d] |= Moves{1} << j;
     }
 
-  // For each level, the moves whose bulls (cows) count is 0 or 1 before the
-  // level's choice.
+  // The bulls (cows) counts of all earlier moves before each level's choice,
+  // bit-sliced: bit j of plane k is bit k of move j's count (counts are at
+  // most 9).  Taking one from the counts of a set of moves is then a borrow
+  // run through four words, and the moves whose count is 0 or 1 are a few
+  // word operations away.
+  struct Counts {
+    Moves plane[4];
+  };
+  auto take = [](Counts c, Moves from) {
+    for (Moves& plane : c.plane) {
+      const Moves borrow = from & ~plane;
+      plane ^= from;
+      from = borrow;
+    }
+    return c;
+  };
+  Counts bullCounts[kMaxDigits + 2], cowCounts[kMaxDigits + 2];
   Moves bulls0[kMaxDigits + 2], bulls1[kMaxDigits + 2], cows0[kMaxDigits + 2],
       cows1[kMaxDigits + 2];
   auto classify = [&](int level) {
-    Moves b0 = 0, b1 = 0, c0 = 0, c1 = 0;
-    for (int j = 1; j < m; ++j) {
-      const Moves bit = Moves{1} << j;
-      b0 |= RB[level][j] == 0 ? bit : 0;
-      b1 |= RB[level][j] == 1 ? bit : 0;
-      c0 |= RC[level][j] == 0 ? bit : 0;
-      c1 |= RC[level][j] == 1 ? bit : 0;
-    }
-    bulls0[level + 1] = b0;
-    bulls1[level + 1] = b1;
-    cows0[level + 1] = c0;
-    cows1[level + 1] = c1;
+    auto zero = [&](const Counts& c) {
+      return earlier & ~(c.plane[0] | c.plane[1] | c.plane[2] | c.plane[3]);
+    };
+    auto one = [&](const Counts& c) {
+      return c.plane[0] & ~(c.plane[1] | c.plane[2] | c.plane[3]);
+    };
+    bulls0[level] = zero(bullCounts[level]);
+    bulls1[level] = one(bullCounts[level]);
+    cows0[level] = zero(cowCounts[level]);
+    cows1[level] = one(cowCounts[level]);
   };
+  bullCounts[1] = cowCounts[1] = Counts{};
+  for (int j = 1; j < m; ++j)
+    for (int k = 0; k < 4; ++k) {
+      bullCounts[1].plane[k] |= static_cast<Moves>((RB[0][j] >> k) & 1) << j;
+      cowCounts[1].plane[k] |= static_cast<Moves>((RC[0][j] >> k) & 1) << j;
+    }
+  classify(1);
 
   // Strikes at positions p+1..n of level p what answer j rules out once its
   // bulls are spent: all its digits when its cows are spent too, otherwise
@@ -223,7 +243,6 @@ void TGameEngine::SearchGuess() {
   };
 
   CopyLevel(0);
-  classify(0);
   int p = 1;
   while (p <= n) {
     ++passCount;
@@ -269,7 +288,9 @@ void TGameEngine::SearchGuess() {
     // the strikes of every spent answer already (PruneOnZeroBulls); at the
     // first position they are made again so that the search does not depend
     // on that.
-    classify(p);
+    bullCounts[p + 1] = take(bullCounts[p], bull);
+    cowCounts[p + 1] = take(cowCounts[p], cow);
+    classify(p + 1);
     const Moves spent = bulls0[p + 1] & (p == 1 ? earlier : (bull | (cow & cows0[p + 1])));
     for (Moves left = spent; left != 0; left &= left - 1) strikeSpent(p, std::countr_zero(left));
     CopyLevel(p);
