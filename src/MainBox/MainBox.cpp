@@ -310,14 +310,24 @@ void StartNewGame() {
   EnableKeypadForGame();
 }
 
-void EnterGameOverState() {
-  TForm1* f = Form1;
+namespace {
+
+// The keys 1..9, "0", "<-" and "Ввод", then both logs, in that order; none of
+// them keeps the focus.
+void DisableKeypadAndLogs(TForm1* f) {
   for (int d = 1; d <= 9; ++d) SetEnabled(f->DigitKey(d), false);
   SetEnabled(f->Button10, false);
   SetEnabled(f->Button11, false);
   SetEnabled(f->Button12, false);
   SetEnabled(f->Memo, false);
   SetEnabled(f->Memo1, false);
+}
+
+}  // namespace
+
+void EnterGameOverState() {
+  TForm1* f = Form1;
+  DisableKeypadAndLogs(f);
   f->Hint->setEnabled(false);
   f->StatusBar->SetSimpleText(kNoGameText);
 }
@@ -341,12 +351,7 @@ void LayoutForDigits(TCell n) {
 
 void EnableKeypadForGame() {
   TForm1* f = Form1;
-  for (int d = 1; d <= 9; ++d) SetEnabled(f->DigitKey(d), false);
-  SetEnabled(f->Button10, false);
-  SetEnabled(f->Button11, false);
-  SetEnabled(f->Button12, false);
-  SetEnabled(f->Memo, false);
-  SetEnabled(f->Memo1, false);
+  DisableKeypadAndLogs(f);
   SetEnabled(f->Button1, true);
   SetEnabled(f->Memo, true);
   SetEnabled(f->Memo1, true);
