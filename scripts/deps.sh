@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-translations-l10n
-          libgtest-dev dpkg-dev fonts-liberation)
+          libgtest-dev dpkg-dev fonts-liberation qt6-base-private-dev)
 # Extra packages for a caller that needs them (screenshots, the fuzzer).
 packages+=("$@")
 

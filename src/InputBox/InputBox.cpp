@@ -16,7 +16,7 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
        QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")},
       0, 8, 89, 177);
   Button12 = new TButton(c, QStringLiteral("Ввод"), 31, 200, 75, 25);
-  Button12->setAccessibleName(QStringLiteral("Начать игру с этим числом"));
+  Button12->setAccessibleDescription(QStringLiteral("Начать игру с этим числом"));
   GroupBox1 = new TGroupBox(c, QStringLiteral("Ввод числа"), 96, 8, 129, 177);
   Button14 = new TButton(c, QStringLiteral("Отмена"), 122, 200, 75, 25);
   CancelButton = Button14;

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 
+#include "Accessibility.h"
 #include "InputBox.h"
 #include "PlayerNameFile.h"
 #include "SAbutBox.h"
@@ -64,7 +65,7 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   Button11 = key(QStringLiteral("<-"), 536, 16, 33);
   Button11->setAccessibleName(QStringLiteral("Стереть последнюю цифру"));
   Button12 = key(QStringLiteral("Ввод"), 496, 144, 73);
-  Button12->setAccessibleName(QStringLiteral("Ввести число"));
+  Button12->setAccessibleDescription(QStringLiteral("Ввести число"));
 
   Edit = new TRichEdit(c, 456, 16, 73, 25);
   Edit->setAccessibleName(QStringLiteral("Набранное число"));
@@ -89,10 +90,10 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
 
   StatusBar = new TStatusBar(c, 0, 169, 573, 17);
   StatusBar->SetSimpleText(kNoGameText);
-  StatusBar->setAccessibleName(QStringLiteral("Строка состояния"));
+  StatusBar->setAccessibleDescription(QStringLiteral("Строка состояния"));
 
   Label1 = new TLabel(c, QString(), 456, 0, 3, 13, true);
-  Label1->setAccessibleName(QStringLiteral("Подсказка"));
+  Label1->setAccessibleDescription(QStringLiteral("Подсказка"));
 
   Memo1 = new TMemo(c, 224, 16, 225, 153);
   Memo1->setFont(DesignFont(true));
@@ -104,7 +105,7 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   SetTextColour(Label2, Qt::black);
   Label3 = new TLabel(c, QString(), 8, 0, 3, 13, true);
   SetTextColour(Label3, Qt::blue);
-  Label3->setAccessibleName(QStringLiteral("Имя игрока"));
+  Label3->setAccessibleDescription(QStringLiteral("Имя игрока"));
 
   // Tab order as designed: the keys 1..12, the entry field, the computer's log.
   QWidget* order[] = {Memo,    Button1, Button2, Button3,  Button4,  Button5,  Button6,
@@ -241,15 +242,23 @@ void TForm1::Button12Click(QObject*) {
   const TCell move = Engine->Move;
   SplitNumber(Edit->Text().toInt(), n, Engine->PlayerGuess);
   Engine->ScorePlayerGuess();
-  Memo->Append(LogLine(move, Edit->Text(), Engine->PlayerBulls(), Engine->PlayerCows()));
+  const QString playerLine =
+      LogLine(move, Edit->Text(), Engine->PlayerBulls(), Engine->PlayerCows());
+  Memo->Append(playerLine);
   Edit->SetText(QString());
   Memo1->Append(QStringLiteral("Я думаю"));
   Engine->ComputerMove();
   const TCell guess = FormNumber(Engine->ComputerGuesses[move], n);
-  Memo1->ReplaceLine(move - 1, LogLine(move, QString::number(guess), Engine->ComputerBulls(),
-                                       Engine->ComputerCows()));
+  const QString computerLine =
+      LogLine(move, QString::number(guess), Engine->ComputerBulls(), Engine->ComputerCows());
+  Memo1->ReplaceLine(move - 1, computerLine);
   ResetKeypadAfterMove();
   TakeFocusOff(Button12);
+  // A screen reader speaks neither log while it does not hold the focus:
+  // both lines are read out, each after the name above its log, once the
+  // focus has moved (a focus change cuts short what is being spoken).
+  Announce(this, PlayerName + QStringLiteral(": ") + playerLine + QStringLiteral(". ") +
+                     Label2->Caption() + QStringLiteral(": ") + computerLine + u'.');
 
   // The ending, decided once from this move's scores.
   const bool computerFound = Engine->ComputerBulls() == n;

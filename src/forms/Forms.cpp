@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -370,8 +372,7 @@ TStatusBar::TStatusBar(QWidget* parent, int left, int top, int width, int height
 
 void TStatusBar::SetSimpleText(const QString& t) {
   text_ = t;
-  showMessage(t);
-  setAccessibleDescription(t);
+  showMessage(t);  // also the status bar's accessible name
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& caption, int left, int top, int width,
@@ -435,6 +436,7 @@ void TApplication::Initialize() {
   QApplication::setStyle(new GameStyle);
   QApplication::setFont(DesignFont());
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallAccessibility();
   auto* translator = new QTranslator(qApp);
   if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
