@@ -196,8 +196,12 @@ void TForm1::FormKeyPress(QObject*, QChar& key) {
 
 void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
-  if (shift.Shift && shift.Alt && key == 72)  // the H key
-    Label1->SetCaption(QStringLiteral("Кряк! ") + QString::number(secret));
+  if (shift.Shift && shift.Alt && key == 72) {  // the H key
+    const QString hint = QStringLiteral("Кряк! ") + QString::number(secret);
+    // Spoken once as it appears, not again for each repeat of the held key.
+    if (Label1->Caption() != hint) Announce(this, hint);
+    Label1->SetCaption(hint);
+  }
 }
 
 void TForm1::FormKeyUp(QObject*, int, TShiftState) {

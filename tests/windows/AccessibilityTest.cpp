@@ -316,7 +316,7 @@ void AccessibilityTest::aMoveIsAnnounced() {
 }
 
 // The status bar and the hint label tell of their new text by a change of
-// their name.
+// their name; the hint, which no one has the focus to read, is spoken too.
 void AccessibilityTest::statusAndHintChangesAreAnnounced() {
   WindowFixture fx;
   QVERIFY(fx.Show());
@@ -327,9 +327,12 @@ void AccessibilityTest::statusAndHintChangesAreAnnounced() {
 
   log.Clear();
   const QString hint = QStringLiteral("Кряк! ") + Secret(Engine->ComputerSecret);
+  // Held, the chord repeats; the hint is spoken once as it appears.
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QCOMPARE(log.Names(QAccessible::NameChanged, Form1->Label1), (QStringList{hint, QString()}));
+  QCOMPARE(Notifications(log), QStringList{hint});
 }
 
 QTEST_MAIN(AccessibilityTest)

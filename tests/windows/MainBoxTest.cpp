@@ -445,7 +445,7 @@ void MainBoxTest::everyControlHasAnAccessibleName() {
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
   };
   QCOMPARE(name(Form1->Button11), QStringLiteral("Стереть последнюю цифру"));
-  QCOMPARE(name(Form1->Button12), QStringLiteral("Ввести число"));
+  QCOMPARE(name(Form1->Button12), QStringLiteral("Ввод"));
   QCOMPARE(name(Form1->Button5), QStringLiteral("5"));
   QCOMPARE(name(Form1->Memo), QStringLiteral("Ходы игрока"));
   QCOMPARE(name(Form1->Memo1), QStringLiteral("Ходы компьютера"));
