@@ -90,10 +90,7 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
 }  // namespace
 
 void InstallAccessibility() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(GameAccessibleFactory);
+  QAccessible::installFactory(GameAccessibleFactory);  // once, however often called
 }
 
 void Announce(QWidget* control, const QString& text) {
