@@ -214,7 +214,7 @@ void TForm1::FormCreate(QObject*) {
   Engine->ResetCandidates();
   Engine->GenerateSecret();
   PlayerName = QStringLiteral("Игрок");
-  if (const auto name = ReadPlayerName(QStringLiteral("bulls.cfg"))) PlayerName = *name;
+  if (const auto name = ReadPlayerName(kPlayerNameFile)) PlayerName = *name;
   Label3->SetCaption(PlayerName);
   LayoutForDigits(Engine->Digits);
 }

@@ -1,33 +1,21 @@
 #include "SPropBox.h"
 
 #include <QMessageBox>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
-#include "Cp1251.h"
 #include "MainBox.h"
 #include "PlayerNameFile.h"
 
 TPropertiesBox* PropertiesBox = nullptr;
-
-namespace {
-
-// A character the record can hold and give back: one byte in Windows-1251
-// and no control character (0x00 would even end the name early).
-bool Storable(QChar c) {
-  const char16_t u = c.unicode();
-  return u >= 0x20 && u != 0x7F && IsCp1251Encodable(c);
-}
-
-}  // namespace
 
 QValidator::State TNameValidator::validate(QString& input, int& pos) const {
   QString kept;
   kept.reserve(std::min<qsizetype>(input.size(), kMaxNameLength + 1));
   int keptBeforeCursor = 0;
   for (qsizetype i = 0; i < input.size(); ++i) {
-    if (!Storable(input[i])) continue;
+    if (!IsStorableNameCharacter(input[i])) continue;
     kept += input[i];
     if (i < pos) ++keptBeforeCursor;
   }
@@ -42,36 +30,6 @@ QValidator::State TNameValidator::validate(QString& input, int& pos) const {
   input = kept;
   pos = keptBeforeCursor;
   return Acceptable;
-}
-
-std::optional<QString> SavePlayerName(const QString& path, const QString& name) {
-  const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record) return QStringLiteral("имя нельзя записать в кодировке Windows-1251");
-
-  // The record goes to a temporary file beside the old one, which is renamed
-  // over it only when every byte has been written.  QSaveFile::commit() alone
-  // is not trusted with that: it can report success after a write that
-  // failed on a full disk, so each step is checked here first.
-  QSaveFile file(path);
-  // Unbuffered, each write reaches the system at once: after a short write,
-  // writing the rest is what makes the system say why it stopped.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-  for (qint64 done = 0; done < record->size();) {
-    const qint64 written = file.write(record->constData() + done, record->size() - done);
-    if (written <= 0) {
-      const QString reason = file.errorString();
-      file.cancelWriting();
-      return reason;
-    }
-    done += written;
-  }
-  if (!file.flush()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
 }
 
 std::function<void(QWidget* parent, const QString& text)> ShowSaveFailure =

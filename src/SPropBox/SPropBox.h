@@ -6,12 +6,8 @@
 #include <QValidator>
 
 #include <functional>
-#include <optional>
 
 #include "Forms.h"
-
-// The player-name file, by bare name in the current directory.
-inline const QString kPlayerNameFile = QStringLiteral("bulls.cfg");
 
 // Keeps an edit box to what the player-name file can store: characters that
 // Windows-1251 has and that are not control characters, at most 20 of them.
@@ -27,11 +23,6 @@ class TNameValidator : public QValidator {
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override;
 };
-
-// Writes the record of name to the file at path, replacing it whole or not
-// at all: the old file stays as it was unless the new one was written in
-// full.  nullopt on success, otherwise the system's reason for the failure.
-std::optional<QString> SavePlayerName(const QString& path, const QString& name);
 
 // Tells the player that the name could not be saved; `text` says why.  A
 // warning box by default; tests put their own function in its place.

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <map>
 #include <optional>
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "Cp1251.h"
@@ -192,6 +199,199 @@ TEST_F(NameFile, UnreadableFileGivesNoName) {
   Write(Bytes("Ann\0"sv));
   ASSERT_EQ(chmod(QFile::encodeName(Path()).constData(), 0), 0);
   EXPECT_EQ(ReadPlayerName(Path()), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+// The writer meets whatever stands where the name file should be.
+
+// Every entry under a folder, links not followed: its type, and for a device
+// its number.
+std::map<QString, std::pair<mode_t, dev_t>> Entries(const QString& root) {
+  std::map<QString, std::pair<mode_t, dev_t>> entries;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) == 0)
+      entries[QDir(root).relativeFilePath(path)] = {info.st_mode & S_IFMT, info.st_rdev};
+  }
+  return entries;
+}
+
+QByteArray Contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot be opened>");
+}
+
+bool MakeLink(const QString& target, const QString& link) {
+  return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+class NameSave : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("elsewhere"));
+  }
+  void TearDown() override { BeforePlayerNameCommit = nullptr; }
+
+  // bulls.cfg, and a folder beside it for what links lead to.
+  QString Path() const { return dir_.filePath("bulls.cfg"); }
+  QString Elsewhere(const char* name) const { return dir_.filePath(u"elsewhere/"_s + name); }
+
+  QTemporaryDir dir_;
+};
+
+// What stands at bulls.cfg, or at the end of the links that start there.
+enum class Obstacle { Fifo, Device, Socket, Directory, Loop };
+
+struct RefusedCase {
+  const char* name;
+  Obstacle obstacle;
+  int links;          // links in a row from bulls.cfg to the obstacle
+  const char* words;  // what the reason says
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NameSaveRefused : public NameSave, public testing::WithParamInterface<RefusedCase> {
+ protected:
+  // Makes the obstacle at path; an empty string when done, else why not.
+  static std::string Make(Obstacle obstacle, const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    switch (obstacle) {
+      case Obstacle::Fifo:
+        if (mkfifo(native.constData(), 0600) != 0) return std::strerror(errno);
+        return {};
+      case Obstacle::Device:
+        // A node of its own, with the numbers of the null device.
+        if (mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) return {};
+        return std::string("cannot make a device node (") + std::strerror(errno) +
+               "); that needs root with CAP_MKNOD";
+      case Obstacle::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (native.size() >= qsizetype(sizeof address.sun_path))
+          return "path too long for a socket";
+        std::memcpy(address.sun_path, native.constData(), native.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return std::strerror(errno);
+        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const int error = errno;
+        close(fd);  // the socket file stays
+        return bound ? std::string() : std::strerror(error);
+      }
+      case Obstacle::Directory:
+        return QDir().mkdir(path) ? std::string() : "mkdir failed";
+      case Obstacle::Loop:
+        return MakeLink(path, path) ? std::string() : std::strerror(errno);
+    }
+    return "unknown obstacle";
+  }
+};
+
+// Nothing is written, not even a temporary file, and the reason says what
+// stands in the way.
+TEST_P(NameSaveRefused, WritesNothing) {
+  const RefusedCase& c = GetParam();
+  // bulls.cfg -> elsewhere/link1 -> ... -> elsewhere/end, each link relative
+  // to its own folder.
+  QString end = c.links == 0 ? Path() : Elsewhere("end");
+  if (const std::string why = Make(c.obstacle, end); !why.empty()) {
+    if (c.obstacle == Obstacle::Device) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  for (int i = c.links - 1; i >= 0; --i) {
+    const QString link = i == 0 ? Path() : Elsewhere(qPrintable(u"link"_s + QString::number(i)));
+    const QString target =
+        i == 0 ? QDir(dir_.path()).relativeFilePath(end) : QFileInfo(end).fileName();
+    ASSERT_TRUE(MakeLink(target, link));
+    end = link;
+  }
+  const auto before = Entries(dir_.path());
+
+  const std::optional<QString> reason = SavePlayerName(Path(), u"Новый"_s);
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
+  EXPECT_EQ(Entries(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, NameSaveRefused,
+    testing::Values(RefusedCase{"Fifo", Obstacle::Fifo, 0, "это именованный канал"},
+                    RefusedCase{"Device", Obstacle::Device, 0, "это символьное устройство"},
+                    RefusedCase{"Socket", Obstacle::Socket, 0, "это сокет"},
+                    RefusedCase{"Directory", Obstacle::Directory, 0, "это каталог"},
+                    RefusedCase{"LinkToFifo", Obstacle::Fifo, 1, "ведёт на именованный канал"},
+                    RefusedCase{"LinkToDevice", Obstacle::Device, 1, "ведёт на символьное"},
+                    RefusedCase{"LinkToDirectory", Obstacle::Directory, 1, "ведёт на каталог"},
+                    RefusedCase{"ThreeLinksToFifo", Obstacle::Fifo, 3, "именованный канал"},
+                    RefusedCase{"LinkToItself", Obstacle::Loop, 0, "цепочка"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A link to a regular file, or to where one may be made, is followed: the
+// file it leads to gets the record and the link stays a link.
+TEST_F(NameSave, LinksToRegularFilesAreFollowed) {
+  const struct {
+    const char* label;
+    const char* existing;  // the file at the end, made first when set
+    const char* chain;     // the link inside elsewhere/ between, when set
+  } cases[] = {
+      {"link to a file", "real", nullptr},
+      {"link to a link, relative to its own folder", "real", "link"},
+      {"link to a missing file", nullptr, nullptr},
+  };
+  const QByteArray record = *RecordFromName(u"Новый"_s);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString end = Elsewhere("real");
+    QFile::remove(Path());
+    QFile::remove(end);
+    QFile::remove(Elsewhere("link"));
+    if (c.existing != nullptr) {
+      QFile f(end);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("Old\0");
+    }
+    if (c.chain != nullptr) {
+      ASSERT_TRUE(MakeLink("real", Elsewhere(c.chain)));
+      ASSERT_TRUE(MakeLink(u"elsewhere/"_s + c.chain, Path()));
+    } else {
+      ASSERT_TRUE(MakeLink("elsewhere/real", Path()));
+    }
+
+    EXPECT_EQ(SavePlayerName(Path(), u"Новый"_s), std::nullopt);
+    EXPECT_EQ(Contents(end), record);
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    QStringList expected{"bulls.cfg", "elsewhere", "elsewhere/real"};
+    if (c.chain != nullptr) expected.insert(2, u"elsewhere/"_s + c.chain);
+    QStringList names;
+    for (const auto& [name, type] : Entries(dir_.path())) names << name;
+    EXPECT_EQ(names, expected) << "no temporary file stays";
+  }
+}
+
+// Something else takes the file's place while the record is being written:
+// the rename is called off, and what stands there now stays.
+TEST_F(NameSave, FileReplacedDuringTheWriteIsLeftAlone) {
+  {
+    QFile f(Path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Old\0");
+  }
+  BeforePlayerNameCommit = [this] {
+    QFile::remove(Path());
+    mkfifo(QFile::encodeName(Path()).constData(), 0600);
+  };
+  const std::optional<QString> reason = SavePlayerName(Path(), u"Новый"_s);
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_TRUE(reason->contains(u"именованный канал"_s)) << reason->toStdString();
+  const auto entries = Entries(dir_.path());
+  ASSERT_EQ(entries.size(), 2u) << "bulls.cfg and elsewhere, no temporary file";
+  EXPECT_EQ(entries.at("bulls.cfg").first, mode_t(S_IFIFO));
 }
 
 }  // namespace
