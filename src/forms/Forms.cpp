@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Accessibility.h"
+#include "Guards.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
@@ -418,6 +418,8 @@ void TRadioGroup::SetItemIndex(int index) {
 
 TApplication::TApplication() {
   Application = this;
+  if (QCoreApplication::instance() != nullptr)
+    terminationSignals_ = std::make_unique<TTerminationSignals>();
 }
 
 TApplication::~TApplication() {
@@ -463,10 +465,6 @@ void TApplication::Terminate() {
   terminated_ = true;
   for (TForm* form : modalStack_) form->EndModal(mrCancel);
   if (mainLoop_ != nullptr) mainLoop_->exit();
-}
-
-void TApplication::ShowException(const std::exception& e) {
-  QMessageBox::critical(MainForm, title_, QString::fromLocal8Bit(e.what()));
 }
 
 bool TQtApplication::notify(QObject* receiver, QEvent* event) {

@@ -42,11 +42,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QEventLoop;
 class QButtonGroup;
 class QVBoxLayout;
+class TTerminationSignals;
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TKeyPressEvent = std::function<void(QObject* sender, QChar& key)>;
@@ -254,8 +256,10 @@ class TApplication {
 
   // Shows the main window and runs the message loop until Terminate.
   void Run();
+  // Also what SIGTERM, SIGINT and SIGHUP do (Guards.h).
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // The error box, in Russian (Guards.h).
   void ShowException(const std::exception& e);
 
  private:
@@ -265,6 +269,7 @@ class TApplication {
   QEventLoop* mainLoop_ = nullptr;
   QString title_;
   bool terminated_ = false;
+  std::unique_ptr<TTerminationSignals> terminationSignals_;
 };
 
 extern TApplication* Application;

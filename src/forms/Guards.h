@@ -1,0 +1,48 @@
+// What reaches the application from outside its windows' handlers: a signal
+// that asks the process to end, and an exception that escapes a handler.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QSocketNotifier;
+class QWidget;
+
+// While one lives, SIGTERM, SIGINT and SIGHUP (the session logging out,
+// Ctrl+C in a terminal, the terminal closing) end the application as its
+// Exit command does: the handler that runs finishes, every modal loop ends
+// as cancelled, and the main loop ends, so the process exits normally.
+//
+// The signal handler only writes a byte to a pipe, which is all it may
+// safely do; the event loop reads the pipe and calls
+// TApplication::Terminate.  A save that is under way when the signal comes
+// thus runs to its end before anything else happens.  A signal that was
+// ignored when this object was made (nohup, a shell's background job) stays
+// ignored.  Needs the QApplication; TApplication makes one for its lifetime.
+class TTerminationSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  TTerminationSignals();
+  ~TTerminationSignals() override;
+  TTerminationSignals(const TTerminationSignals&) = delete;
+  TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+ private:
+  void Terminate();
+
+  int pipe_[2] = {-1, -1};
+  QSocketNotifier* notifier_ = nullptr;
+};
+
+// What the error box says of an exception that escaped a handler or the
+// start: in Russian, what went wrong, and the exception's own text when it
+// can help.
+QString ExceptionMessage(const std::exception& e);
+
+// Shows the error box of TApplication::ShowException: a critical message box
+// by default; tests put their own function in its place.
+extern std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowErrorBox;

@@ -1,0 +1,339 @@
+// What comes from outside the game's handlers: SIGTERM, SIGINT and SIGHUP end
+// the game as its Exit command does (the real game as a process, and inside
+// modal dialogs and a save), and an exception that escapes a handler is
+// shown in Russian while the game goes on.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include <signal.h>
+
+#include "Guards.h"
+#include "ModalDriver.h"
+#include "PlayerNameFile.h"
+#include "WindowFixture.h"
+
+namespace {
+
+// A signal mask of a process from /proc/<pid>/status ("SigCgt", "SigIgn").
+quint64 SignalMask(qint64 pid, const QByteArray& field) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field + ':'))
+      return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+  }
+  return 0;
+}
+
+bool InMask(quint64 mask, int signal) {
+  return (mask >> (signal - 1)) & 1U;
+}
+
+// Runs action on the first message box that becomes the active modal
+// window within the time limit.
+class MessageBoxWatch {
+ public:
+  explicit MessageBoxWatch(std::function<void(QMessageBox*)> action) {
+    deadline_.setRemainingTime(20000);
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this, action = std::move(action)] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        poll_.stop();
+        seen = true;
+        action(box);
+      } else if (deadline_.hasExpired()) {
+        poll_.stop();
+      }
+    });
+    poll_.start();
+  }
+  bool seen = false;
+
+ private:
+  QTimer poll_;
+  QDeadlineTimer deadline_;
+};
+
+// Runs a function when it gets a QEvent::User, through the application's
+// event delivery as any handler of the game is run.
+class Handler : public QObject {
+ public:
+  explicit Handler(std::function<void()> body) : body_(std::move(body)) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    body_();
+    return true;
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+void RaiseTerm() {
+  std::raise(SIGTERM);
+}
+
+enum class Scene { NewGame, Settings, NewGameOverSurrender, WarningOverSettings };
+enum class Fault { OutOfMemory, Other };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Fault)
+
+class GuardsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void signalEndsTheGame_data();
+  void signalEndsTheGame();
+  void signalEndsModalLoops_data();
+  void signalEndsModalLoops();
+  void signalDuringASaveLetsItFinish();
+  void exceptionIsShownAndTheGameGoesOn_data();
+  void exceptionIsShownAndTheGameGoesOn();
+};
+
+void GuardsTest::signalEndsTheGame_data() {
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<bool>("hangupIgnored");  // as under nohup
+  QTest::newRow("SIGTERM") << SIGTERM << false;
+  QTest::newRow("SIGINT") << SIGINT << false;
+  QTest::newRow("SIGHUP") << SIGHUP << false;
+  QTest::newRow("SIGTERM, SIGHUP ignored from the start") << SIGTERM << true;
+}
+
+// The built game, started as a player would start it, exits normally with
+// status 0.
+void GuardsTest::signalEndsTheGame() {
+  QFETCH(int, signal);
+  QFETCH(bool, hangupIgnored);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QProcess game;
+  game.setProgram(QStringLiteral(ZUMBAROK_GAME));
+  game.setWorkingDirectory(dir.path());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  game.setProcessEnvironment(environment);
+  // Whatever this test process does with signals, the game starts with the
+  // defaults, as from a desktop or a terminal.
+  game.setChildProcessModifier([hangupIgnored] {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+    if (hangupIgnored) std::signal(SIGHUP, SIG_IGN);
+  });
+  game.start();
+  QVERIFY(game.waitForStarted());
+  const qint64 pid = game.processId();
+
+  // Ready once it catches SIGTERM; before that a signal would just kill it.
+  const bool ready = QTest::qWaitFor(
+      [&] {
+        return game.state() != QProcess::Running || InMask(SignalMask(pid, "SigCgt"), SIGTERM);
+      },
+      60000);
+  QVERIFY2(ready && game.state() == QProcess::Running,
+           qPrintable(QStringLiteral("the game does not catch SIGTERM; it said: ") +
+                      QString::fromLocal8Bit(game.readAllStandardError())));
+  const quint64 caught = SignalMask(pid, "SigCgt");
+  const quint64 ignored = SignalMask(pid, "SigIgn");
+  QCOMPARE(InMask(caught, SIGINT), true);
+  QCOMPARE(InMask(caught, SIGHUP), !hangupIgnored);
+  QCOMPARE(InMask(ignored, SIGHUP), hangupIgnored);
+
+  QCOMPARE(::kill(static_cast<pid_t>(pid), signal), 0);
+  QVERIFY2(game.waitForFinished(30000), "the game goes on after the signal");
+  QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(game.exitCode(), 0);
+}
+
+void GuardsTest::signalEndsModalLoops_data() {
+  QTest::addColumn<Scene>("scene");
+  QTest::newRow("new game dialog") << Scene::NewGame;
+  QTest::newRow("settings") << Scene::Settings;
+  QTest::newRow("new game dialog over the surrender dialog") << Scene::NewGameOverSurrender;
+  QTest::newRow("warning box over the settings") << Scene::WarningOverSettings;
+}
+
+// A signal that comes while dialogs are open ends each of them as cancelled,
+// as the Exit command would: the key press that opened them returns.
+void GuardsTest::signalEndsModalLoops() {
+  QFETCH(Scene, scene);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  std::unique_ptr<MessageBoxWatch> watch;
+  bool stuck = false;
+  switch (scene) {
+    case Scene::NewGame:
+      driver.WhenActive(NewBox, RaiseTerm, 20000);
+      Press(Qt::Key_F2);
+      break;
+    case Scene::Settings:
+      driver.WhenActive(PropertiesBox, RaiseTerm, 20000);
+      Press(Qt::Key_F4);
+      break;
+    case Scene::NewGameOverSurrender:
+      fx.Play(4);
+      driver.WhenActive(
+          HintBox, [] { QTest::mouseClick(HintBox->Button1, Qt::LeftButton); }, 20000);
+      driver.WhenActive(NewBox, RaiseTerm, 20000);
+      Press(Qt::Key_F3);
+      break;
+    case Scene::WarningOverSettings:
+      // A folder named bulls.cfg: the save fails and the real warning shows.
+      QVERIFY(QDir().mkdir(kPlayerNameFile));
+      watch = std::make_unique<MessageBoxWatch>([&stuck](QMessageBox* box) {
+        RaiseTerm();
+        // Should the box outlive the signal, it is closed here, late.
+        QTimer::singleShot(10000, box, [&stuck, box] {
+          stuck = true;
+          box->reject();
+        });
+      });
+      driver.WhenActive(
+          PropertiesBox, [] { QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton); }, 20000);
+      Press(Qt::Key_F4);
+      QVERIFY(watch->seen);
+      QVERIFY2(!stuck, "the warning box stayed open after the signal");
+      break;
+  }
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<TForm*>(w)) QVERIFY(!form->InModalLoop());
+    if (w != Form1) QVERIFY2(!w->isVisible(), w->metaObject()->className());
+  }
+  QVERIFY(!DialogAccepted);
+}
+
+// SIGTERM between the write of the record and the rename: the save runs to
+// its end, no temporary file stays, and then the game ends.
+void GuardsTest::signalDuringASaveLetsItFinish() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  struct HookReset {
+    ~HookReset() { BeforePlayerNameCommit = nullptr; }
+  } reset;
+  bool raised = false;
+  BeforePlayerNameCommit = [&] {
+    raised = true;
+    RaiseTerm();
+  };
+  ModalDriver driver;
+  driver.WhenActive(
+      PropertiesBox,
+      [] {
+        PropertiesBox->Edit1->setText(QStringLiteral("Новый"));
+        QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+      },
+      20000);
+  Press(Qt::Key_F4);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(raised);
+  QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
+  QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{kPlayerNameFile});
+}
+
+void GuardsTest::exceptionIsShownAndTheGameGoesOn_data() {
+  QTest::addColumn<Fault>("fault");
+  QTest::addColumn<bool>("realBox");  // else the box is caught before it shows
+  QTest::addColumn<QString>("says");
+  QTest::newRow("out of memory") << Fault::OutOfMemory << false
+                                 << QStringLiteral("Недостаточно памяти");
+  QTest::newRow("another error") << Fault::Other << false << QStringLiteral("Внутренняя ошибка");
+  QTest::newRow("out of memory, the real box")
+      << Fault::OutOfMemory << true << QStringLiteral("Недостаточно памяти");
+}
+
+void GuardsTest::exceptionIsShownAndTheGameGoesOn() {
+  QFETCH(Fault, fault);
+  QFETCH(bool, realBox);
+  QFETCH(QString, says);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  fx.Play(4);
+
+  struct Shown {
+    QWidget* parent = nullptr;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+  std::vector<Shown> shown;
+  const auto saved = ShowErrorBox;
+  struct BoxReset {
+    const decltype(ShowErrorBox)& saved;
+    ~BoxReset() { ShowErrorBox = saved; }
+  } reset{saved};
+  // A real box is answered as the player would, by its button.
+  bool uncaught = false;
+  MessageBoxWatch watch([&](QMessageBox* box) {
+    if (realBox)
+      shown.push_back({box->parentWidget(), box->windowTitle(), box->text(), box->icon()});
+    else
+      uncaught = true;
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  if (!realBox) {
+    ShowErrorBox = [&](QWidget* parent, const QString& title, const QString& text) {
+      shown.push_back({parent, title, text, QMessageBox::Critical});
+    };
+  }
+
+  Handler handler([fault] {
+    if (fault == Fault::OutOfMemory) throw std::bad_alloc();
+    throw std::runtime_error("help page 3 is damaged");
+  });
+  QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
+  QVERIFY(QTest::qWaitFor([&] { return !shown.empty() || uncaught; }, 20000));
+  QVERIFY2(!uncaught, "a box was shown that ShowErrorBox does not stand for");
+  QCOMPARE(shown.size(), std::size_t{1});
+  const Shown& box = shown.front();
+  QVERIFY2(box.text.startsWith(says), qPrintable(box.text));
+  QVERIFY2(!box.text.contains(QStringLiteral("bad_alloc")), qPrintable(box.text));
+  if (fault == Fault::Other)
+    QVERIFY2(box.text.contains(QStringLiteral("help page 3 is damaged")), qPrintable(box.text));
+  QCOMPARE(box.title, QStringLiteral("Зумбарок"));
+  QCOMPARE(box.parent, Form1);
+  QCOMPARE(box.icon, QMessageBox::Critical);
+
+  // The game goes on: the box is gone, a digit typed reaches the entry field
+  // and the next handler runs as usual.
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+  // Offscreen, no window manager hands the activation back once the box is
+  // gone.
+  Form1->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Form1));
+  Type(QStringLiteral("1"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("1"));
+  QVERIFY(!Application->Terminated());
+}
+
+int main(int argc, char** argv) {
+  // The game's own application object, whose notify() catches what escapes.
+  TQtApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  GuardsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "GuardsTest.moc"
