@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -14,6 +17,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The icon's pixels: a C array named zumbarok_xpm.  This is the one unit
 // that includes it.
@@ -89,13 +98,116 @@ QStringList HelpFileCandidates(const QString& helpFile) {
 QString FindHelpFile(const QString& helpFile) {
   if (helpFile.isEmpty()) return {};
   for (const QString& place : HelpFileCandidates(helpFile))
-    if (QFileInfo(place).isFile()) return place;
+    if (QFileInfo::exists(place)) return place;
   return {};
 }
 
+QString ReadHelpFile(const QString& path, QByteArray& bytes) {
+  bytes.clear();
+  const QByteArray name = QFile::encodeName(path);
+  // Looked at before opening, as opening some devices does something; and
+  // checked again on what was opened, in case the file was swapped meanwhile.
+  struct stat st {};
+  if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    return QStringLiteral("это не обычный файл");
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return QStringLiteral("не удалось открыть: ") + QString::fromLocal8Bit(strerror(errno));
+  const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return QStringLiteral("это не обычный файл");
+  // At most one byte more than the limit is read: enough to tell a file that
+  // is too large, however large it is or grows meanwhile.
+  QByteArray buffer(kHelpSizeLimit + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < buffer.size()) {
+    const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return QStringLiteral("не удалось прочитать: ") + QString::fromLocal8Bit(strerror(errno));
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > kHelpSizeLimit) return QStringLiteral("он больше %1 КБ").arg(kHelpSizeLimit / 1024);
+  buffer.truncate(got);
+  bytes = buffer;
+  return {};
+}
+
+QString DecodeHelpText(const QByteArray& bytes, QString& text) {
+  text.clear();
+  QStringDecoder utf8(QStringConverter::Utf8);
+  QString decoded = utf8.decode(bytes);
+  if (utf8.hasError()) return QStringLiteral("это не текст в кодировке UTF-8");
+  for (const QChar c : std::as_const(decoded)) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\f' && u != u'\r')
+      return QStringLiteral("это не текст в кодировке UTF-8");
+  }
+  text = std::move(decoded);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The help's browser
+
+THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {}
+
+void THelpBrowser::SetFolder(const QString& folder) {
+  folder_ = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+QString THelpBrowser::FileInFolder(const QUrl& url) const {
+  if (folder_.isEmpty()) return {};
+  // Names reach here resolved against the document's base URL; one that is
+  // still relative is resolved against the folder all the same.
+  const QString prefix = folder_.endsWith(u'/') ? folder_ : folder_ + u'/';
+  const QUrl full = url.isRelative() ? QUrl::fromLocalFile(prefix).resolved(url) : url;
+  if (!full.isLocalFile()) return {};
+  // The real place, with links followed and "." and ".." gone; empty when
+  // there is no such file.
+  const QString real = QFileInfo(full.toLocalFile()).canonicalFilePath();
+  if (real.isEmpty() || !real.startsWith(prefix)) return {};
+  return real;
+}
+
+QImage THelpBrowser::MissingPicture() {
+  QImage mark(16, 16, QImage::Format_ARGB32);
+  mark.fill(Qt::transparent);
+  QPainter painter(&mark);
+  painter.setPen(Qt::gray);
+  painter.drawRect(0, 0, 15, 15);
+  painter.drawLine(0, 0, 15, 15);
+  painter.drawLine(0, 15, 15, 0);
+  return mark;
+}
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
+  const QString path = FileInFolder(name);
+  QByteArray bytes;
+  QString why =
+      path.isEmpty() ? QStringLiteral("он лежит не в папке справки") : ReadHelpFile(path, bytes);
+  if (type == QTextDocument::ImageResource) {
+    // Decoded here, and never null: for a picture that it gets no image of,
+    // Qt would read the file by its name on its own, from anywhere.
+    QImage picture;
+    if (why.isEmpty()) picture = QImage::fromData(bytes);
+    return picture.isNull() ? MissingPicture() : picture;
+  }
+  QString text;
+  if (why.isEmpty()) why = DecodeHelpText(bytes, text);
+  if (why.isEmpty()) return text;
+  if (type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource)
+    return QStringLiteral("<p>Файл %1 не показан: %2.</p>")
+        .arg(name.toDisplayString(QUrl::PreferLocalFile).toHtmlEscaped(), why);
+  return QString();  // a style sheet
+}
+
+// ---------------------------------------------------------------------------
+// The help's window
+
 THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
   setWindowTitle(QStringLiteral("Зумбарок — справка"));
-  browser_ = new QTextBrowser(this);
+  browser_ = new THelpBrowser(this);
   browser_->setOpenExternalLinks(true);
   browser_->setAccessibleName(QStringLiteral("Справка"));
   // The windows' design font is small for reading pages of text.
@@ -110,6 +222,8 @@ THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void THelpViewer::ShowMessage(const QString& text) {
+  browser_->SetFolder(QString());
+  browser_->document()->setBaseUrl(QUrl());
   browser_->setPlainText(text);
 }
 
@@ -123,27 +237,23 @@ void THelpViewer::Load(const QString& helpFile) {
     ShowMessage(text);
     return;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowMessage(
-        QStringLiteral("Не удалось открыть файл справки %1: %2").arg(path, file.errorString()));
+  QByteArray bytes;
+  QString text;
+  QString why = ReadHelpFile(path, bytes);
+  if (why.isEmpty()) why = DecodeHelpText(bytes, text);
+  if (!why.isEmpty()) {
+    ShowMessage(QStringLiteral("Файл справки %1 не показан: %2.").arg(path, why));
     return;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    ShowMessage(
-        QStringLiteral("Не удалось прочитать файл справки %1: %2").arg(path, file.errorString()));
-    return;
-  }
-  // The help document is HTML or Markdown, in UTF-8; links inside it are
-  // resolved against the file's own directory.
-  const QString text = QString::fromUtf8(bytes);
-  browser_->document()->setBaseUrl(QUrl::fromLocalFile(path));
+  // The document is HTML or Markdown.  What it refers to is looked for
+  // relative to where the file really is, and only there.
+  const QFileInfo real(QFileInfo(path).canonicalFilePath());
+  browser_->SetFolder(real.absolutePath());
+  browser_->document()->setBaseUrl(QUrl::fromLocalFile(real.absoluteFilePath()));
   if (Qt::mightBeRichText(text))
     browser_->setHtml(text);
   else
     browser_->setMarkdown(text);
-  browser_->document()->setBaseUrl(QUrl::fromLocalFile(path));
 }
 
 // Escape closes the viewer.  This is a convenience of our own help window,
