@@ -94,6 +94,44 @@ bool InFreshGame(const QString& playerSecret) {
 enum class Ending { Victory, Defeat, Draw };
 enum class Answer { NewGame, NewGameCancelled, CloseBox, Exit };
 
+// Answers an ending or the surrender dialog, which is active, one way: its
+// first button, then the new game dialog accepted with newSecret or
+// cancelled; the close box; "Выход".  The buttons are pressed with the
+// keyboard or clicked with the mouse.  Whether the dialog stayed beneath the
+// new game dialog goes to beneath.
+void AnswerDialog(ModalDriver& driver, TOutcomeBox* box, Answer answer, bool byKeyboard,
+                  const QString& newSecret, bool& beneath) {
+  switch (answer) {
+    case Answer::NewGame:
+    case Answer::NewGameCancelled:
+      driver.WhenActive(NewBox, [=, &beneath] {
+        beneath = box->isVisible();
+        if (answer == Answer::NewGame)
+          Type(newSecret + u'\n');
+        else if (byKeyboard)
+          Press(Qt::Key_Escape);
+        else
+          QTest::mouseClick(NewBox->Button14, Qt::LeftButton);
+      });
+      if (byKeyboard)
+        Press(Qt::Key_Return);  // the first button holds the focus on first showing
+      else
+        QTest::mouseClick(box->Button1, Qt::LeftButton);
+      break;
+    case Answer::CloseBox:
+      box->close();
+      break;
+    case Answer::Exit:
+      if (byKeyboard) {
+        Press(Qt::Key_Tab);  // from the first button to "Выход"
+        Press(Qt::Key_Space);
+      } else {
+        QTest::mouseClick(box->Button2, Qt::LeftButton);
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Ending)
@@ -104,6 +142,8 @@ class GameTest : public QObject {
 
  private slots:
   void lifecycleFromBothStates();
+  void everyGameDrawsANewComputerNumber();
+  void windowsOpenCentred();
   void enterNeedsACompleteEntry();
   void aMoveWithoutEndingLeavesNoFocus();
   void endings_data();
@@ -150,6 +190,45 @@ void GameTest::lifecycleFromBothStates() {
   QVERIFY(StartGame(9, QStringLiteral("123456789")));
   QVERIFY(InFreshGame(QStringLiteral("123456789")));
   QCOMPARE(Form1->Width(), 586);
+}
+
+// Each game draws a number of its own for the computer: a 9-digit game after
+// a 4-digit one must not keep the old number padded with zeros, which nobody
+// could guess.
+void GameTest::everyGameDrawsANewComputerNumber() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  QVERIFY(StartGame(9, QStringLiteral("987654321")));
+  const QString secret = ComputerSecret();
+  QVERIFY2(secret[0] != u'0', qPrintable(secret));
+  QVERIFY2(QSet<QChar>(secret.begin(), secret.end()).size() == 9, qPrintable(secret));
+}
+
+// The offscreen screen is 800 x 800 pixels and draws frames 2 pixels wide
+// around the client area: each window opens with the middle of its frame at
+// the middle of the screen, give or take the pixel that halving rounds off.
+void GameTest::windowsOpenCentred() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QCOMPARE(Form1->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  // 502 wide with its frame; its height follows the menu bar's font.
+  QCOMPARE(Form1->frameGeometry().x(), 150);
+  ModalDriver driver;
+  QRect newBox, hintBox;
+  driver.WhenActive(NewBox, [&] {
+    newBox = NewBox->frameGeometry();
+    Type(QStringLiteral("1234\n"));
+  });
+  Press(Qt::Key_F2);
+  driver.WhenActive(HintBox, [&] {
+    hintBox = HintBox->frameGeometry();
+    HintBox->close();
+  });
+  Press(Qt::Key_F3);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(newBox, QRect(285, 281, 233, 240));   // client 229 x 236
+  QCOMPARE(hintBox, QRect(253, 338, 296, 127));  // client 292 x 123
 }
 
 void GameTest::enterNeedsACompleteEntry() {
@@ -226,25 +305,7 @@ void GameTest::endings() {
     // The move's lines are written before the dialog shows.
     playerLog = Form1->Memo->Lines();
     computerLog = Form1->Memo1->Lines();
-    switch (answer) {
-      case Answer::NewGame:
-      case Answer::NewGameCancelled:
-        driver.WhenActive(NewBox, [&] {
-          boxBeneathNewBox = box->isVisible();
-          if (answer == Answer::NewGame)
-            Type(QStringLiteral("5678\n"));
-          else
-            Press(Qt::Key_Escape);
-        });
-        Press(Qt::Key_Return);  // the first button holds the focus on first showing
-        break;
-      case Answer::CloseBox:
-        box->close();
-        break;
-      case Answer::Exit:
-        QTest::mouseClick(box->Button2, Qt::LeftButton);
-        break;
-    }
+    AnswerDialog(driver, box, answer, true, QStringLiteral("5678"), boxBeneathNewBox);
   });
   Type(guess);
   RandomSeed(seed);
@@ -281,30 +342,15 @@ void GameTest::surrender() {
   const QString secret = ComputerSecret();
   ModalDriver driver;
   QString shown;
-  int left = -1, expectedLeft = -2;
+  bool beneath = false;
   driver.WhenActive(HintBox, [&] {
     shown = HintBox->Label1->Caption();
-    left = HintBox->Label1->x();
-    expectedLeft = (HintBox->Width() - HintBox->Label1->width()) / 2;
-    if (answer == Answer::NewGame || answer == Answer::NewGameCancelled) {
-      driver.WhenActive(NewBox, [&] {
-        if (answer == Answer::NewGame)
-          Type(QStringLiteral("4567\n"));
-        else
-          QTest::mouseClick(NewBox->Button14, Qt::LeftButton);
-      });
-      QTest::mouseClick(HintBox->Button1, Qt::LeftButton);
-    } else if (answer == Answer::CloseBox) {
-      HintBox->close();
-    } else {
-      Press(Qt::Key_Tab);  // from "Конечно" to "Выход"
-      Press(Qt::Key_Space);
-    }
+    AnswerDialog(driver, HintBox, answer, false, QStringLiteral("4567"), beneath);
   });
   Press(Qt::Key_F3);
   QCOMPARE(driver.Missed(), 0);
   QCOMPARE(shown, QStringLiteral("Компьютер задумал число ") + secret);
-  QCOMPARE(left, expectedLeft);
+  if (answer == Answer::NewGame || answer == Answer::NewGameCancelled) QVERIFY(beneath);
   QCOMPARE(Application->Terminated(), answer == Answer::Exit);
   if (answer == Answer::NewGame) {
     QVERIFY(InFreshGame(QStringLiteral("4567")));
