@@ -107,7 +107,8 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   SetTextColour(Label3, Qt::blue);
   Label3->setAccessibleDescription(QStringLiteral("Имя игрока"));
 
-  // Tab order as designed: the keys 1..12, the entry field, the computer's log.
+  // Tab order: the player's log, the keys "1" to "9", "0", "<-" and "Ввод",
+  // then the computer's log.  The entry field takes no focus.
   QWidget* order[] = {Memo,    Button1, Button2, Button3,  Button4,  Button5,  Button6,
                       Button7, Button8, Button9, Button10, Button11, Button12, Memo1};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -196,7 +197,7 @@ void TForm1::FormKeyPress(QObject*, QChar& key) {
 
 void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
-  if (shift.Shift && shift.Alt && key == 72) {  // the H key
+  if (shift.Shift && shift.Alt && key == Qt::Key_H) {
     const QString hint = QStringLiteral("Кряк! ") + QString::number(secret);
     // Spoken once as it appears, not again for each repeat of the held key.
     if (Label1->Caption() != hint) Announce(this, hint);

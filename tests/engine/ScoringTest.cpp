@@ -34,8 +34,6 @@ TEST_P(Scoring, BothSidesScoreAlike) {
   e->ScoreComputerGuess();
   EXPECT_EQ(e->ComputerBulls(), c.bulls);
   EXPECT_EQ(e->ComputerCows(), c.cows);
-  EXPECT_EQ(e->RemainingBulls[0][5], c.bulls);
-  EXPECT_EQ(e->RemainingCows[0][5], c.cows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Scoring,

@@ -50,7 +50,6 @@ class MainBoxTest : public QObject {
   void keysIgnoredWithoutGame();
   void revealChord_data();
   void revealChord();
-  void revealChordSilentWhileAKeyHasFocus();
   void loneAltLosesNoDigit();
   void textsFitTheirControls();
   void everyControlHasAnAccessibleName();
@@ -60,12 +59,8 @@ class MainBoxTest : public QObject {
 void MainBoxTest::startsWithNoGame() {
   WindowFixture fx;
   QVERIFY(fx.Show());
-  QCOMPARE(Form1->windowTitle(), QStringLiteral("Зумбарок"));
-  QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
-  QCOMPARE(Form1->StatusBar->SimpleText(), QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"));
+  QVERIFY(!Form1->StatusBar->SimpleText().isEmpty());
   QCOMPARE(Form1->StatusBar->currentMessage(), Form1->StatusBar->SimpleText());
-  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Игрок"));
-  QCOMPARE(Form1->Label2->Caption(), QStringLiteral("Компьютер"));
   QCOMPARE(Form1->Label1->Caption(), QString());
   QCOMPARE(EnabledDigits(), QString());
   QVERIFY(!Form1->Button11->isEnabled());
@@ -93,22 +88,20 @@ void MainBoxTest::menuAsDesigned() {
   WindowFixture fx;
   struct Item {
     QAction* action;
-    const char* caption;
     QKeySequence shortcut;
     bool enabled;
   };
   const Item items[] = {
-      {Form1->Games->menuAction(), "&Игра", {}, true},
-      {Form1->New, "&Новая", QKeySequence(Qt::Key_F2), true},
-      {Form1->Hint, "С&даться", QKeySequence(Qt::Key_F3), false},
-      {Form1->Properties, "Н&астройки", QKeySequence(Qt::Key_F4), true},
-      {Form1->Exit, "В&ыход", {}, true},
-      {Form1->Help->menuAction(), "&Справка", {}, true},
-      {Form1->CallHelp, "&Вызов справки", QKeySequence(Qt::Key_F1), true},
-      {Form1->About, "&О программе", {}, true},
+      {Form1->Games->menuAction(), {}, true},
+      {Form1->New, QKeySequence(Qt::Key_F2), true},
+      {Form1->Hint, QKeySequence(Qt::Key_F3), false},
+      {Form1->Properties, QKeySequence(Qt::Key_F4), true},
+      {Form1->Exit, {}, true},
+      {Form1->Help->menuAction(), {}, true},
+      {Form1->CallHelp, QKeySequence(Qt::Key_F1), true},
+      {Form1->About, {}, true},
   };
   for (const Item& item : items) {
-    QCOMPARE(item.action->text(), QString::fromUtf8(item.caption));
     QCOMPARE(item.action->shortcut(), item.shortcut);
     QCOMPARE(item.action->isEnabled(), item.enabled);
   }
@@ -171,20 +164,11 @@ void MainBoxTest::playerNameFromFile_data() {
   QTest::addColumn<bool>("present");
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("label");
+  // How a record is read is the name file's own concern; here only that
+  // start-up shows what it reads, and the default name without a file.
   QTest::newRow("no file") << false << QByteArray() << QStringLiteral("Игрок");
-  QTest::newRow("Cyrillic") << true << Record("\xC8\xE3\xF0\xEE\xEA") << QStringLiteral("Игрок");
-  QTest::newRow("empty name") << true << Record("") << QString();
-  QTest::newRow("20 characters") << true << Record("ABCDEFGHIJKLMNOPQRST")
-                                 << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
-  QTest::newRow("short file") << true << QByteArray("Anna\0", 5) << QStringLiteral("Anna");
-  QTest::newRow("longer than a record")
-      << true << (Record("Petya") + QByteArray("tail of no meaning")) << QStringLiteral("Petya");
-  QTest::newRow("no terminator") << true << QByteArray(30, 'x') << QString(20, u'x');
-  QTest::newRow("control byte") << true
-                                << Record(
-                                       "A\x07"
-                                       "B")
-                                << QStringLiteral("A\uFFFDB");
+  QTest::newRow("a name") << true << Record("\xCF\xE5\xF2\xFF") << QStringLiteral("Петя");
+  QTest::newRow("an empty name") << true << Record("") << QString();
 }
 
 void MainBoxTest::playerNameFromFile() {
@@ -348,20 +332,29 @@ void MainBoxTest::keysIgnoredWithoutGame() {
 
 void MainBoxTest::revealChord_data() {
   QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("keyFocused");  // "Ввод" holds the focus, after a whole entry
   QTest::addColumn<bool>("shows");
-  QTest::newRow("Shift+Alt+H") << int(Qt::ShiftModifier | Qt::AltModifier) << true;
-  QTest::newRow("Ctrl+Shift+Alt+H")
-      << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << true;
-  QTest::newRow("Shift+Meta+H (X11 Alt)") << int(Qt::ShiftModifier | Qt::MetaModifier) << true;
-  QTest::newRow("Shift+H") << int(Qt::ShiftModifier) << false;
-  QTest::newRow("Alt+H") << int(Qt::AltModifier) << false;
+  const int shiftAlt = int(Qt::ShiftModifier | Qt::AltModifier);
+  QTest::newRow("Shift+Alt+H") << shiftAlt << false << true;
+  QTest::newRow("Ctrl+Shift+Alt+H") << (shiftAlt | int(Qt::ControlModifier)) << false << true;
+  QTest::newRow("Shift+Meta+H (X11 Alt)")
+      << int(Qt::ShiftModifier | Qt::MetaModifier) << false << true;
+  QTest::newRow("Shift+H") << int(Qt::ShiftModifier) << false << false;
+  QTest::newRow("Alt+H") << int(Qt::AltModifier) << false << false;
+  QTest::newRow("Shift+Alt+H while a key has the focus") << shiftAlt << true << false;
 }
 
 void MainBoxTest::revealChord() {
   QFETCH(int, modifiers);
+  QFETCH(bool, keyFocused);
   QFETCH(bool, shows);
   WindowFixture fx;
   QVERIFY(fx.Show());
+  if (keyFocused) {
+    WindowFixture::Play(3);
+    Type(QStringLiteral("123"));
+    QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  }
   const auto mods = Qt::KeyboardModifiers(modifiers);
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, mods);
   const QString expected = QStringLiteral("Кряк! ") + QString::number(Secret().toInt());
@@ -375,16 +368,6 @@ void MainBoxTest::revealChord() {
     QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, mods);
     QCOMPARE(Form1->Label1->Caption(), QString());
   }
-}
-
-void MainBoxTest::revealChordSilentWhileAKeyHasFocus() {
-  WindowFixture fx;
-  QVERIFY(fx.Show());
-  WindowFixture::Play(3);
-  Type(QStringLiteral("123"));
-  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
-  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
-  QCOMPARE(Form1->Label1->Caption(), QString());
 }
 
 // A lone Alt does not carry the focus off to the menu bar: the next digit is

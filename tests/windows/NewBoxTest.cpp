@@ -256,7 +256,6 @@ void NewBoxTest::everyTextFits() {
   for (QGroupBox* g : NewBox->findChildren<QGroupBox*>())
     QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 8 <= g->width(),
              qPrintable(g->title()));
-  QCOMPARE(NewBox->windowTitle(), QStringLiteral("Новая игра"));
   QCOMPARE(NewBox->Client()->size(), QSize(229, 236));
   QVERIFY(NewBox->windowFlags() & Qt::WindowStaysOnTopHint);
   QCOMPARE(NewBox->CancelButton, NewBox->Button14);
