@@ -3,20 +3,24 @@
 #include "Accessibility.h"
 #include "Guards.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TApplication* Application = nullptr;
 
@@ -58,13 +62,85 @@ bool TravelsToWindow(const QKeyEvent* e) {
   return e->key() == Qt::Key_Escape || IsReturn(e);
 }
 
-// A radio item that the whole of its area selects, not only its text.
-class RadioItem : public QRadioButton {
- public:
-  RadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+// The modal window that keeps `window` from being used, or null when none
+// does.  The modal window's own windows (a box it opened) are not blocked.
+QWidget* BlockingModal(const QWidget* window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == window) return nullptr;
+  const QWindow* m = modal->windowHandle();
+  const QWindow* w = window->windowHandle();
+  if (m != nullptr && w != nullptr && m->isAncestorOf(w)) return nullptr;
+  return modal;
+}
 
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+bool IsShownModally(const QWidget* window) {
+  return window->isVisible() && window->windowModality() != Qt::NonModal;
+}
+
+QWidget* WidgetOf(const QWindow* handle) {
+  if (handle == nullptr) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == handle) return w;
+  return nullptr;
+}
+
+// Rule 10, for every window of the application.  Qt delivers no mouse or key
+// event to a window that a modal showing blocks, and under X11 a dialog can
+// be minimised on its own whatever its buttons are (Openbox, for one, keeps
+// the minimise button on every window); what reaches such a window is its
+// activation and its changes of state, so those bring the dialog back.
+class DialogKeeper : public QObject {
+ public:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() != QEvent::WindowActivate && e->type() != QEvent::WindowStateChange) return false;
+    if (!receiver->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(receiver);
+    if (!window->isWindow()) return false;
+    if (e->type() == QEvent::WindowActivate) {
+      if (BlockingModal(window) != nullptr) Later([this] { BringModalForward(); });
+      return false;
+    }
+    const bool wasMinimised =
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) != 0;
+    if (window->isMinimized() && !wasMinimised) {
+      QPointer<QWidget> w(window);
+      Later([w] {
+        if (w != nullptr && w->isMinimized()) Minimised(w);
+      });
+    } else if (!window->isMinimized() && wasMinimised && BlockingModal(window) != nullptr) {
+      Later([this] { BringModalForward(); });
+    }
+    return false;
+  }
+
+ private:
+  // Acts once the window system's event has been dealt with.
+  void Later(std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); }
+
+  // A minimised owner takes its dialogs along; a dialog minimised on its own
+  // takes its owner, and so everything above the owner as well.
+  static void Minimised(QWidget* window) {
+    if (IsShownModally(window)) {
+      QWidget* owner = WidgetOf(window->windowHandle()->transientParent());
+      if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->showMinimized();
+    }
+    const QWindow* handle = window->windowHandle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != window && IsShownModally(w) && !w->isMinimized() && handle != nullptr &&
+          handle->isAncestorOf(w->windowHandle()))
+        w->showMinimized();
+  }
+
+  // Every modal window shown comes back from minimised; the top one is
+  // raised and made active.
+  void BringModalForward() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (top == nullptr) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (IsShownModally(w) && w->isMinimized()) w->showNormal();
+    top->raise();
+    top->activateWindow();
+  }
 };
 
 // Fusion everywhere, without the menu bar's lone-Alt navigation.
@@ -162,16 +238,31 @@ void TForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
 }
 
+// A window that a modal showing blocks is not activated as far as the game
+// is concerned: the dialog takes the activation back (rule 10).  Qt sends
+// WindowActivate before it puts the focus anywhere, so the focus is placed
+// here first and Qt's own choice has nothing left to do.
 bool TForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && lastActive != this) {
-    lastActive = this;
-    if (OnActivate) OnActivate(this);
+  if (e->type() == QEvent::WindowActivate && BlockingModal(this) == nullptr) {
+    RestoreActiveControl();
+    if (lastActive != this) {
+      lastActive = this;
+      if (OnActivate) OnActivate(this);
+    }
   }
-  const bool result = QWidget::event(e);
-  // An active window without a focused control holds the focus itself.
-  if (e->type() == QEvent::WindowActivate && QApplication::focusWidget() == nullptr)
+  return QWidget::event(e);
+}
+
+// Qt keeps a window's focus widget while the window is inactive, and rule 1
+// moves it to the window itself when that control is disabled or has the
+// focus taken off, so it names the control to give the focus back to.
+void TForm::RestoreActiveControl() {
+  QWidget* control = focusWidget();
+  if (control != nullptr && control != this && isAncestorOf(control) && control->isEnabled() &&
+      control->isVisible())
+    control->setFocus(Qt::ActiveWindowFocusReason);
+  else
     setFocus(Qt::ActiveWindowFocusReason);
-  return result;
 }
 
 bool TForm::OwnsKeyEvent() const {
@@ -222,6 +313,16 @@ int TForm::ShowModal() {
   ModalResult = mrNone;
   if (Application != nullptr && Application->Terminated()) return ModalResult = mrCancel;
   QPointer<QWidget> previous = QApplication::activeWindow();
+  // Rule 10: the dialog belongs to the window it is opened from: the dialog
+  // shown now, else the main window, else the window that was active.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr && Application != nullptr && Application->MainForm != nullptr &&
+      Application->MainForm->isVisible())
+    owner = Application->MainForm;
+  if (owner == nullptr) owner = previous;
+  if (owner == this) owner = nullptr;
+  if (windowHandle() == nullptr) create();
+  windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
   setWindowModality(Qt::ApplicationModal);
   centreOnShow_ = true;
   show();
@@ -375,11 +476,69 @@ void TStatusBar::SetSimpleText(const QString& t) {
   showMessage(t);  // also the status bar's accessible name
 }
 
+namespace {
+
+// The frame's top line runs through the middle of the caption, which
+// interrupts it 8 pixels from the left edge; the frame is an etched line.
+void PaintGroupFrame(QGroupBox* box) {
+  QPainter p(box);
+  const QFontMetrics fm = box->fontMetrics();
+  const int lineTop = fm.height() / 2;
+  QRect caption;
+  if (!box->title().isEmpty())
+    caption = QRect(8, 0, fm.horizontalAdvance(box->title()) + 4, fm.height());
+  p.setClipRegion(QRegion(box->rect()) - caption);
+  qDrawShadeRect(&p, QRect(0, lineTop, box->width(), box->height() - lineTop), box->palette(), true,
+                 1, 0);
+  p.setClipping(false);
+  if (!caption.isEmpty())
+    box->style()->drawItemText(&p, caption, Qt::AlignCenter, box->palette(), box->isEnabled(),
+                               box->title(), QPalette::WindowText);
+}
+
+}  // namespace
+
 TGroupBox::TGroupBox(QWidget* parent, const QString& caption, int left, int top, int width,
                      int height)
     : QGroupBox(caption, parent) {
   setGeometry(left, top, width, height);
 }
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  PaintGroupFrame(this);
+}
+
+// A radio item that the whole of its area selects, not only its text.  Its
+// group moves the focus on an arrow key: Qt would select the next item first
+// and focus it afterwards, undoing a handler that took the focus off.
+class TRadioGroup::RadioItem : public QRadioButton {
+ public:
+  RadioItem(const QString& text, TRadioGroup* group) : QRadioButton(text, group), group_(group) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void keyPressEvent(QKeyEvent* e) override {
+    int step = 0;
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left) step = -1;
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right) step = 1;
+    if (step == 0 || !Unmodified(e)) {
+      QRadioButton::keyPressEvent(e);
+      return;
+    }
+    group_->Step(this, step);
+  }
+  // Runs inside a click, which reports itself as a click afterwards, and for
+  // the item that a newly selected one unchecks (possibly inside a click).
+  void nextCheckState() override {
+    const bool outer = group_->clicking_;
+    group_->clicking_ = true;
+    QRadioButton::nextCheckState();
+    group_->clicking_ = outer;
+  }
+
+ private:
+  TRadioGroup* group_;
+};
 
 TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items,
                          int left, int top, int width, int height)
@@ -393,9 +552,28 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringL
     group_->addButton(item, i);
     items_.push_back(item);
   }
+  // Every click counts, also on the item already selected; an item selected
+  // some other way (an assistive technology toggles it) counts as well.
   connect(group_, &QButtonGroup::idClicked, this, [this](int) {
     if (OnClick) OnClick(this);
   });
+  connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked && !clicking_ && !settingIndex_ && OnClick) OnClick(this);
+  });
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  PaintGroupFrame(this);
+}
+
+void TRadioGroup::Step(QRadioButton* item, int step) {
+  const auto at = std::find(items_.begin(), items_.end(), item);
+  if (at == items_.end()) return;
+  const auto index = (at - items_.begin()) + step;
+  if (index < 0 || index >= static_cast<std::ptrdiff_t>(items_.size())) return;
+  QRadioButton* next = items_[static_cast<std::size_t>(index)];
+  next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  if (item->isChecked()) next->click();
 }
 
 void TRadioGroup::SetFocus() {
@@ -409,7 +587,9 @@ int TRadioGroup::ItemIndex() const {
 
 void TRadioGroup::SetItemIndex(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  settingIndex_ = true;
   items_[static_cast<std::size_t>(index)]->setChecked(true);
+  settingIndex_ = false;
   if (OnClick) OnClick(this);
 }
 
@@ -420,6 +600,10 @@ TApplication::TApplication() {
   Application = this;
   if (QCoreApplication::instance() != nullptr)
     terminationSignals_ = std::make_unique<TTerminationSignals>();
+  if (qApp != nullptr) {
+    dialogKeeper_ = std::make_unique<DialogKeeper>();
+    qApp->installEventFilter(dialogKeeper_.get());
+  }
 }
 
 TApplication::~TApplication() {

@@ -25,6 +25,15 @@
 // 8. Shift+Alt chords work while the window itself holds the focus (Meta, as
 //    some X11 set-ups report Alt with Shift, counts as Alt), and a lone Alt
 //    does not move the focus to the menu bar, so no typed digit is lost there.
+// 9. A window that becomes active again gives the focus back to the control
+//    that last held it there, unless that control was disabled or had the
+//    focus taken off it since (rule 1): then the window itself holds it.
+// 10. A window shown modally is a dialog of the window it was opened from:
+//    it has no minimise or maximise button and goes with that window, which
+//    takes it along when minimised and brings it back when restored.  A
+//    dialog minimised on its own takes its owner along.  While a modal
+//    showing lasts, activating or restoring any window it blocks brings the
+//    dialog back, raised and active, so that it can never be lost.
 #pragma once
 
 #include <QAction>
@@ -40,6 +49,7 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,6 +57,7 @@
 
 class QEventLoop;
 class QButtonGroup;
+class QPaintEvent;
 class QVBoxLayout;
 class TTerminationSignals;
 
@@ -126,6 +137,9 @@ class TForm : public QWidget {
  private:
   bool OwnsKeyEvent() const;
   void EndModal(int result);
+  // Rule 9: the focus goes back to the control that last held it, or to the
+  // window itself.
+  void RestoreActiveControl();
 
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
@@ -202,15 +216,24 @@ class TStatusBar : public QStatusBar {
   QString text_;
 };
 
+// A framed group with its caption on the frame's top line, the line running
+// through the middle of the caption; the controls inside stand clear of it.
 class TGroupBox : public QGroupBox {
   Q_OBJECT
 
  public:
   TGroupBox(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
-// A framed group of radio buttons in one column; OnClick runs when the
-// player picks an item or the program sets ItemIndex.
+// A framed group of radio buttons in one column, framed as TGroupBox.
+// OnClick runs once for each click on an item (the mouse, Space, an arrow
+// key), once each time an item gets selected some other way (an assistive
+// technology's action), and once each time the program sets ItemIndex.  An arrow key moves the
+// focus to the next item before selecting it, so a handler that takes the
+// focus off the group has the last word.
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
 
@@ -224,9 +247,19 @@ class TRadioGroup : public QGroupBox {
   void SetFocus();
   TNotifyEvent OnClick;
 
+  // Moves the focus from `item` to the item `step` places further, and
+  // selects that one when `item` was the selected one.
+  void Step(QRadioButton* item, int step);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
  private:
+  class RadioItem;
   QButtonGroup* group_;
   std::vector<QRadioButton*> items_;
+  bool clicking_ = false;      // a click runs OnClick itself
+  bool settingIndex_ = false;  // so does SetItemIndex
 };
 
 class TApplication {
@@ -266,6 +299,7 @@ class TApplication {
   friend class TForm;
   std::vector<TForm*> forms_;
   std::vector<TForm*> modalStack_;
+  std::unique_ptr<QObject> dialogKeeper_;  // rule 10
   QEventLoop* mainLoop_ = nullptr;
   QString title_;
   bool terminated_ = false;

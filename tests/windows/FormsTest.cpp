@@ -1,9 +1,12 @@
 // The rules of the form layer, on real Qt windows.
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -30,11 +33,51 @@ struct Box : TForm {
   QString typed;
 };
 
+// A window with a radio group whose handler takes the focus off the group,
+// as the new game dialog's does, and counts its runs.
+struct Choice : TForm {
+  Choice() : TForm(QStringLiteral("Choice"), 200, 200) {
+    Group = new TRadioGroup(Client(), QStringLiteral("Group"),
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 8, 8,
+                            100, 100);
+    Group->OnClick = [this](QObject*) {
+      ++clicks;
+      TakeFocusOff(Group);
+    };
+  }
+  TRadioGroup* Group;
+  int clicks = 0;
+};
+
 QWindow* Active() {
   return QApplication::activeWindow()->windowHandle();
 }
 
+bool BecomesActive(QWidget* w) {
+  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
+}
+
+enum class Away { ModalDialog, OtherWindow, OtherApplication };
+enum class Meanwhile { Nothing, DisabledAndEnabled, FocusTakenOff };
+enum class Pick {
+  ClickNew,
+  ClickSelected,
+  Space,
+  ArrowDown,
+  ArrowUp,
+  ArrowOnUnselected,
+  Toggle,
+  Press,
+  SetItemIndex
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Away)
+Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Pick)
+
+namespace {}  // namespace
 
 class FormsTest : public QObject {
   Q_OBJECT
@@ -52,6 +95,11 @@ class FormsTest : public QObject {
   void closeEndsTheShowingWhenTheHandlerReturns();
   void closeBoxCancelsAModalShowing();
   void terminateEndsEveryShowingAsCancelled();
+  void activationGivesTheFocusBack_data();
+  void activationGivesTheFocusBack();
+  void aModalDialogCannotBeLost();
+  void radioGroupClicksOnceHoweverPicked_data();
+  void radioGroupClicksOnceHoweverPicked();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -222,6 +270,188 @@ void FormsTest::terminateEndsEveryShowingAsCancelled() {
   QVERIFY(!lateShown);
   QVERIFY(!late.isVisible());
   QVERIFY(handlerFinished);
+}
+
+void FormsTest::activationGivesTheFocusBack_data() {
+  QTest::addColumn<Away>("away");
+  QTest::addColumn<Meanwhile>("meanwhile");
+  QTest::addColumn<bool>("back");  // B has the focus again, else the window itself
+  const std::pair<const char*, Away> aways[] = {{"modal dialog", Away::ModalDialog},
+                                                {"other window", Away::OtherWindow},
+                                                {"other application", Away::OtherApplication}};
+  for (const auto& [name, away] : aways) {
+    QTest::addRow("%s", name) << away << Meanwhile::Nothing << true;
+    QTest::addRow("%s, disabled meanwhile", name) << away << Meanwhile::DisabledAndEnabled << false;
+    QTest::addRow("%s, focus taken off meanwhile", name)
+        << away << Meanwhile::FocusTakenOff << false;
+  }
+}
+
+// The window loses the activation one way or another while B holds its
+// focus, and gets it back.
+void FormsTest::activationGivesTheFocusBack() {
+  QFETCH(Away, away);
+  QFETCH(Meanwhile, meanwhile);
+  QFETCH(bool, back);
+  Box box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowActive(&box));
+  box.B->setFocus();
+  auto meantime = [&] {
+    if (meanwhile == Meanwhile::DisabledAndEnabled) {
+      SetEnabled(box.B, false);
+      SetEnabled(box.B, true);
+    } else if (meanwhile == Meanwhile::FocusTakenOff) {
+      TakeFocusOff(box.B);
+    }
+  };
+  if (away == Away::ModalDialog) {
+    Box dialog;
+    ModalDriver driver;
+    driver.WhenActive(&dialog, [&] {
+      meantime();
+      dialog.Close();
+    });
+    dialog.ShowModal();
+    QCOMPARE(driver.Missed(), 0);
+  } else if (away == Away::OtherWindow) {
+    Box other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(BecomesActive(&other));
+    meantime();
+    box.activateWindow();
+    QVERIFY(BecomesActive(&box));
+  } else {
+    QWindow elsewhere;  // not a widget of ours: no window of the game is active
+    elsewhere.resize(50, 50);
+    elsewhere.show();
+    elsewhere.requestActivate();
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 2000));
+    meantime();
+    box.activateWindow();
+  }
+  QVERIFY(BecomesActive(&box));
+  QCOMPARE(QApplication::focusWidget(), back ? static_cast<QWidget*>(box.B) : &box);
+}
+
+// Whatever happens to the owner or the dialog, the modal showing stays on
+// screen and active, and the dialog is not activated anew (its entry is not
+// prepared again).
+void FormsTest::aModalDialogCannotBeLost() {
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  Box dialog;
+  int activations = 0;
+  dialog.OnActivate = [&](QObject*) { ++activations; };
+  ModalDriver driver;
+  QStringList failures;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) failures << QString::fromUtf8(what);
+  };
+  auto dialogActive = [&] {
+    return QTest::qWaitFor(
+        [&] { return !dialog.isMinimized() && QApplication::activeWindow() == &dialog; }, 2000);
+  };
+  driver.WhenActive(&dialog, [&] {
+    check(dialog.windowHandle()->transientParent() == owner.windowHandle(), "owned");
+    // A window manager that activates the owner on a click.
+    owner.activateWindow();
+    QTest::qWait(50);
+    check(dialogActive(), "activating the owner activates the dialog");
+    owner.showMinimized();
+    check(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 2000), "minimised along");
+    owner.showNormal();
+    check(dialogActive(), "restored along");
+    dialog.showMinimized();
+    check(QTest::qWaitFor([&] { return owner.isMinimized(); }, 2000), "takes the owner along");
+    owner.showNormal();
+    check(dialogActive(), "the owner restored brings it back");
+    dialog.Close();
+  });
+  dialog.ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(failures, QStringList());
+  QCOMPARE(activations, 1);
+  QVERIFY(BecomesActive(&owner));  // the owner is usable again afterwards
+  QVERIFY(!owner.isMinimized());
+}
+
+void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
+  QTest::addColumn<Pick>("pick");
+  QTest::addColumn<int>("index");   // selected afterwards; "b" is selected before
+  QTest::addColumn<int>("clicks");  // runs of OnClick
+  QTest::addColumn<bool>("focusOff");
+  QTest::newRow("mouse on another item") << Pick::ClickNew << 2 << 1 << true;
+  QTest::newRow("mouse on the selected item") << Pick::ClickSelected << 1 << 1 << true;
+  QTest::newRow("Space on another item") << Pick::Space << 0 << 1 << true;
+  QTest::newRow("Down on the selected item") << Pick::ArrowDown << 2 << 1 << true;
+  QTest::newRow("Up on the selected item") << Pick::ArrowUp << 0 << 1 << true;
+  QTest::newRow("Down on an item not selected moves only")
+      << Pick::ArrowOnUnselected << 1 << 0 << false;
+  QTest::newRow("accessible toggle") << Pick::Toggle << 2 << 1 << true;
+  QTest::newRow("accessible press") << Pick::Press << 2 << 1 << true;
+  QTest::newRow("ItemIndex set") << Pick::SetItemIndex << 2 << 1 << true;
+}
+
+void FormsTest::radioGroupClicksOnceHoweverPicked() {
+  QFETCH(Pick, pick);
+  QFETCH(int, index);
+  QFETCH(int, clicks);
+  QFETCH(bool, focusOff);
+  Choice box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowActive(&box));
+  box.Group->SetItemIndex(1);
+  box.clicks = 0;
+  auto accessibleAction = [&](const QString& action) {
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(box.Group->Item(2));
+    QVERIFY(item != nullptr && item->actionInterface() != nullptr);
+    item->actionInterface()->doAction(action);
+  };
+  switch (pick) {
+    case Pick::ClickNew:
+      QTest::mouseClick(box.Group->Item(2), Qt::LeftButton);
+      break;
+    case Pick::ClickSelected:
+      QTest::mouseClick(box.Group->Item(1), Qt::LeftButton);
+      break;
+    case Pick::Space:
+      box.Group->Item(0)->setFocus();
+      QTest::keyClick(Active(), Qt::Key_Space);
+      break;
+    case Pick::ArrowDown:
+    case Pick::ArrowUp:
+      box.Group->SetFocus();
+      QTest::keyClick(Active(), pick == Pick::ArrowDown ? Qt::Key_Down : Qt::Key_Up);
+      break;
+    case Pick::ArrowOnUnselected:
+      box.Group->Item(0)->setFocus();
+      QTest::keyClick(Active(), Qt::Key_Down);
+      break;
+    case Pick::Toggle:
+      box.Group->SetFocus();
+      accessibleAction(QAccessibleActionInterface::toggleAction());
+      break;
+    case Pick::Press:  // clicks, a moment later
+      box.Group->SetFocus();
+      accessibleAction(QAccessibleActionInterface::pressAction());
+      QVERIFY(QTest::qWaitFor([&] { return box.clicks > 0; }, 2000));
+      break;
+    case Pick::SetItemIndex:
+      box.Group->SetFocus();
+      box.Group->SetItemIndex(2);
+      break;
+  }
+  QCOMPARE(box.Group->ItemIndex(), index);
+  QCOMPARE(box.clicks, clicks);
+  if (focusOff)
+    QCOMPARE(QApplication::focusWidget(), &box);
+  else
+    QVERIFY(box.Group->isAncestorOf(QApplication::focusWidget()));
+  QTest::qWait(20);  // nothing queued gives the focus back
+  if (focusOff) QCOMPARE(QApplication::focusWidget(), &box);
 }
 
 QTEST_MAIN(FormsTest)

@@ -1,6 +1,8 @@
 // The new game dialog, opened with F2 and driven with the keyboard and the
 // mouse while it is modal.
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QTest>
 
 #include "ModalDriver.h"
@@ -24,7 +26,8 @@ QString DialogFocus() {
 }
 
 // Runs the space-separated actions inside the dialog: digits and "<" typed,
-// "ret" and "esc" pressed, "nK" clicks the count K, "clear", "enter" and
+// "ret", "esc", "up" and "down" pressed, "nK" clicks the count K, "aK"
+// selects it through its accessible toggle action, "clear", "enter" and
 // "cancel" click those buttons, "focus:X" gives X the focus (clear, cancel,
 // count, enter or a digit).
 void Act(const QString& actions) {
@@ -34,8 +37,14 @@ void Act(const QString& actions) {
       Press(Qt::Key_Return);
     } else if (a == u"esc") {
       Press(Qt::Key_Escape);
+    } else if (a == u"up" || a == u"down") {
+      Press(a == u"up" ? Qt::Key_Up : Qt::Key_Down);
     } else if (a.size() == 2 && a[0] == u'n') {
       QTest::mouseClick(NewBox->RadioGroup1->Item(a[1].digitValue() - 3), Qt::LeftButton);
+    } else if (a.size() == 2 && a[0] == u'a') {
+      QAccessibleInterface* item =
+          QAccessible::queryAccessibleInterface(NewBox->RadioGroup1->Item(a[1].digitValue() - 3));
+      item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     } else if (a == u"clear") {
       QTest::mouseClick(NewBox->Button13, Qt::LeftButton);
     } else if (a == u"enter") {
@@ -67,6 +76,8 @@ class NewBoxTest : public QObject {
   void reopeningShowsTheLastCount();
   void closeBoxCancels();
   void everyTextFits();
+  void groupCaptionsSitOnTheFrame();
+  void minimisedAlongAndBackWithTheEntry();
 };
 
 void NewBoxTest::rulesOfTheDialog_data() {
@@ -113,6 +124,22 @@ void NewBoxTest::rulesOfTheDialog_data() {
       << "";
   QTest::newRow("nine digits in order")
       << 4 << "n9 9 8 7 6 5 4 3 2 1 ret" << true << 9 << "987654321"
+      << ""
+      << ""
+      << "";
+  // "Ввод" with an incomplete entry puts the focus on the selected count.
+  QTest::newRow("an arrow key applies the count and the digits go on")
+      << 4 << "1 2 enter down 3 4 5 ret" << true << 5 << "12345"
+      << ""
+      << ""
+      << "";
+  QTest::newRow("an arrow key up, and the digits go on")
+      << 5 << "1 2 3 enter up 4 ret" << true << 4 << "1234"
+      << ""
+      << ""
+      << "";
+  QTest::newRow("the count chosen by an assistive technology")
+      << 4 << "focus:count a6 1 2 3 4 5 6 ret" << true << 6 << "123456"
       << ""
       << ""
       << "";
@@ -260,6 +287,65 @@ void NewBoxTest::everyTextFits() {
   QVERIFY(NewBox->windowFlags() & Qt::WindowStaysOnTopHint);
   QCOMPARE(NewBox->CancelButton, NewBox->Button14);
   QCOMPARE(NewBox->DefaultButton, nullptr);
+}
+
+// Drawn without its controls, a group box shows its frame's top line through
+// the middle of its caption, above every control inside it, as the classic
+// group box does; the controls keep their designed places.
+void NewBoxTest::groupCaptionsSitOnTheFrame() {
+  WindowFixture fx;
+  NewBox->show();
+  QVERIFY(QTest::qWaitForWindowExposed(NewBox));
+  for (QGroupBox* g :
+       {static_cast<QGroupBox*>(NewBox->RadioGroup1), static_cast<QGroupBox*>(NewBox->GroupBox1)}) {
+    QImage image(g->size(), QImage::Format_ARGB32);
+    image.fill(g->palette().color(QPalette::Window));
+    g->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // The frame's top line, looked for right of the caption.
+    const int x = g->width() - 12;
+    const QRgb background = g->palette().color(QPalette::Window).rgb();
+    int line = -1;
+    for (int y = 0; y < g->height() && line < 0; ++y)
+      if (image.pixel(x, y) != background) line = y;
+    int topControl = g->height();
+    for (QWidget* c : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      topControl = std::min(topControl, c->y());
+    const int captionHeight = g->fontMetrics().height();
+    QVERIFY2(line >= captionHeight / 2 - 1 && line <= captionHeight / 2 + 1,
+             qPrintable(QStringLiteral("%1: line at %2").arg(g->title()).arg(line)));
+    QVERIFY2(line + 2 < topControl, qPrintable(g->title()));
+    QVERIFY(captionHeight <= topControl);
+  }
+  QCOMPARE(NewBox->GroupBox1->geometry(), QRect(96, 8, 129, 177));
+  QCOMPARE(NewBox->Edit->geometry(), QRect(8, 16, 73, 25));
+  QCOMPARE(NewBox->Button11->geometry(), QRect(88, 16, 33, 25));
+  NewBox->hide();
+}
+
+// The dialog goes with the main window, which it belongs to, and comes back
+// active with what had been typed into it: it is not prepared again.
+void NewBoxTest::minimisedAlongAndBackWithTheEntry() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  bool owned = false, along = false, back = false;
+  driver.WhenActive(NewBox, [&] {
+    owned = NewBox->windowHandle()->transientParent() == Form1->windowHandle();
+    Act(QStringLiteral("n5 1 2"));
+    Form1->showMinimized();
+    along = QTest::qWaitFor([] { return NewBox->isMinimized(); }, 2000);
+    Form1->showNormal();
+    back = QTest::qWaitFor(
+        [] { return !NewBox->isMinimized() && QApplication::activeWindow() == NewBox; }, 2000);
+    Act(QStringLiteral("3 4 5 ret"));
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(owned);
+  QVERIFY(along);
+  QVERIFY(back);
+  QVERIFY(DialogAccepted);
+  QCOMPARE(Form1->StatusBar->SimpleText(), QStringLiteral("Игрок загадал число 12345"));
 }
 
 QTEST_MAIN(NewBoxTest)
