@@ -573,7 +573,7 @@ void TRadioGroup::Step(QRadioButton* item, int step) {
   if (index < 0 || index >= static_cast<std::ptrdiff_t>(items_.size())) return;
   QRadioButton* next = items_[static_cast<std::size_t>(index)];
   next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-  if (item->isChecked()) next->click();
+  next->click();
 }
 
 void TRadioGroup::SetFocus() {

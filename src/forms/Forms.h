@@ -28,12 +28,13 @@
 // 9. A window that becomes active again gives the focus back to the control
 //    that last held it there, unless that control was disabled or had the
 //    focus taken off it since (rule 1): then the window itself holds it.
-// 10. A window shown modally is a dialog of the window it was opened from:
-//    it has no minimise or maximise button and goes with that window, which
-//    takes it along when minimised and brings it back when restored.  A
-//    dialog minimised on its own takes its owner along.  While a modal
-//    showing lasts, activating or restoring any window it blocks brings the
-//    dialog back, raised and active, so that it can never be lost.
+// 10. A dialog (a window of type Qt::Dialog whose flags name only a title and
+//    a close box) has no minimise or maximise button.  A window shown
+//    modally belongs to the window it was opened from and goes with it:
+//    minimising the owner takes it along, restoring the owner brings it
+//    back, and minimising it on its own takes the owner along.  While a
+//    modal showing lasts, activating or restoring any window it blocks
+//    brings the dialog back, raised and active, so it can never be lost.
 #pragma once
 
 #include <QAction>
@@ -247,8 +248,8 @@ class TRadioGroup : public QGroupBox {
   void SetFocus();
   TNotifyEvent OnClick;
 
-  // Moves the focus from `item` to the item `step` places further, and
-  // selects that one when `item` was the selected one.
+  // Moves the focus from `item` to the item `step` places further and
+  // clicks it, as an arrow key in a group of radio buttons does.
   void Step(QRadioButton* item, int step);
 
  protected:

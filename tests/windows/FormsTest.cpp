@@ -380,26 +380,22 @@ void FormsTest::aModalDialogCannotBeLost() {
 
 void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
   QTest::addColumn<Pick>("pick");
-  QTest::addColumn<int>("index");   // selected afterwards; "b" is selected before
-  QTest::addColumn<int>("clicks");  // runs of OnClick
-  QTest::addColumn<bool>("focusOff");
-  QTest::newRow("mouse on another item") << Pick::ClickNew << 2 << 1 << true;
-  QTest::newRow("mouse on the selected item") << Pick::ClickSelected << 1 << 1 << true;
-  QTest::newRow("Space on another item") << Pick::Space << 0 << 1 << true;
-  QTest::newRow("Down on the selected item") << Pick::ArrowDown << 2 << 1 << true;
-  QTest::newRow("Up on the selected item") << Pick::ArrowUp << 0 << 1 << true;
-  QTest::newRow("Down on an item not selected moves only")
-      << Pick::ArrowOnUnselected << 1 << 0 << false;
-  QTest::newRow("accessible toggle") << Pick::Toggle << 2 << 1 << true;
-  QTest::newRow("accessible press") << Pick::Press << 2 << 1 << true;
-  QTest::newRow("ItemIndex set") << Pick::SetItemIndex << 2 << 1 << true;
+  QTest::addColumn<int>("index");  // selected afterwards; "b" is selected before
+  QTest::newRow("mouse on another item") << Pick::ClickNew << 2;
+  QTest::newRow("mouse on the selected item") << Pick::ClickSelected << 1;
+  QTest::newRow("Space on another item") << Pick::Space << 0;
+  QTest::newRow("Down on the selected item") << Pick::ArrowDown << 2;
+  QTest::newRow("Up on the selected item") << Pick::ArrowUp << 0;
+  QTest::newRow("Down from an item not selected") << Pick::ArrowOnUnselected << 1;
+  QTest::newRow("accessible toggle") << Pick::Toggle << 2;
+  QTest::newRow("accessible press") << Pick::Press << 2;
+  QTest::newRow("ItemIndex set") << Pick::SetItemIndex << 2;
 }
 
+// OnClick runs exactly once, and the focus it takes off the group stays off.
 void FormsTest::radioGroupClicksOnceHoweverPicked() {
   QFETCH(Pick, pick);
   QFETCH(int, index);
-  QFETCH(int, clicks);
-  QFETCH(bool, focusOff);
   Choice box;
   box.show();
   QVERIFY(QTest::qWaitForWindowActive(&box));
@@ -444,14 +440,10 @@ void FormsTest::radioGroupClicksOnceHoweverPicked() {
       box.Group->SetItemIndex(2);
       break;
   }
+  QTest::qWait(20);  // nothing late runs it again or gives the focus back
   QCOMPARE(box.Group->ItemIndex(), index);
-  QCOMPARE(box.clicks, clicks);
-  if (focusOff)
-    QCOMPARE(QApplication::focusWidget(), &box);
-  else
-    QVERIFY(box.Group->isAncestorOf(QApplication::focusWidget()));
-  QTest::qWait(20);  // nothing queued gives the focus back
-  if (focusOff) QCOMPARE(QApplication::focusWidget(), &box);
+  QCOMPARE(box.clicks, 1);
+  QCOMPARE(QApplication::focusWidget(), &box);
 }
 
 QTEST_MAIN(FormsTest)
