@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "EngineFixtures.h"
 
@@ -13,6 +15,10 @@ struct ScoreCase {
   int bulls;
   int cows;
 };
+
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+  *os << c.guess << " against " << c.secret;
+}
 
 class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 
@@ -46,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Scoring,
                                            ScoreCase{5, 13579, 97531, 1, 4},
                                            ScoreCase{9, 123456789, 123456780, 8, 0},
                                            ScoreCase{9, 123456789, 912345678, 0, 9},
-                                           ScoreCase{9, 102345678, 987654321, 0, 8}));
+                                           ScoreCase{9, 102345678, 987654321, 0, 8}),
+                         [](const auto& info) {
+                           return "Secret" + std::to_string(info.param.secret) + "Guess" +
+                                  std::to_string(info.param.guess);
+                         });
 
 TEST(GenerateSecret, DistinctDigitsNoLeadingZeroForEveryCount) {
   auto e = NewEngine(4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "EngineFixtures.h"
@@ -17,6 +18,10 @@ struct PruneCase {
   // Whether digit d is still possible at position q afterwards (guess 1234).
   bool (*expected)(int q, int d);
 };
+
+void PrintTo(const PruneCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Prune : public ::testing::TestWithParam<PruneCase> {};
 
@@ -141,7 +146,8 @@ TEST_P(SearchGames, AgreeWithTheTranscriptionAndWithEveryAnswer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDigitCount, SearchGames, ::testing::Range(3, 10));
+INSTANTIATE_TEST_SUITE_P(EveryDigitCount, SearchGames, ::testing::Range(3, 10),
+                         ::testing::PrintToStringParamName());
 
 // A 9-digit game that the computer needs 15 guesses for: more than
 // the 14 answers an older table layout had room for.
