@@ -265,15 +265,20 @@ void TForm1::Button12Click(QObject*) {
   Announce(this, PlayerName + QStringLiteral(": ") + playerLine + QStringLiteral(". ") +
                      Label2->Caption() + QStringLiteral(": ") + computerLine + u'.');
 
-  // The ending, decided once from this move's scores.
-  const bool computerFound = Engine->ComputerBulls() == n;
-  const bool playerFound = Engine->PlayerBulls() == n;
-  if (computerFound && playerFound)
-    OfferNewGame(DrawBox);
-  else if (computerFound)
-    OfferNewGame(LooseBox);
-  else if (playerFound)
-    OfferNewGame(WinBox);
+  // The ending of this move shows its dialog.
+  switch (Engine->Outcome()) {
+    case TMoveOutcome::PlayOn:
+      break;
+    case TMoveOutcome::Victory:
+      OfferNewGame(WinBox);
+      break;
+    case TMoveOutcome::Defeat:
+      OfferNewGame(LooseBox);
+      break;
+    case TMoveOutcome::Draw:
+      OfferNewGame(DrawBox);
+      break;
+  }
 }
 
 void TForm1::NewClick(QObject*) {

@@ -122,6 +122,14 @@ void TGameEngine::ScoreComputerGuess() {
         RemainingCows[0][Move]);
 }
 
+TMoveOutcome TGameEngine::Outcome() const {
+  CheckMove();
+  const bool computerFound = ComputerBulls() == Digits;
+  const bool playerFound = PlayerBulls() == Digits;
+  if (computerFound) return playerFound ? TMoveOutcome::Draw : TMoveOutcome::Defeat;
+  return playerFound ? TMoveOutcome::Victory : TMoveOutcome::PlayOn;
+}
+
 // ---------------------------------------------------------------------------
 // The computer's search
 

@@ -31,6 +31,14 @@ class EngineInternalError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// How a move left the game, for the player.
+enum class TMoveOutcome {
+  PlayOn,   // neither side found the other's number
+  Victory,  // only the player found the computer's number
+  Defeat,   // only the computer found the player's number
+  Draw,     // both found it in the same move
+};
+
 class TGameEngine {
  public:
   TGameEngine();
@@ -60,6 +68,9 @@ class TGameEngine {
   TCell PlayerCows() const { return FPlayerCows; }
   TCell ComputerBulls() const { return RemainingBulls[0][Move]; }
   TCell ComputerCows() const { return RemainingCows[0][Move]; }
+  // The ending of the current move, decided from both sides' scores once the
+  // computer has made its move.
+  TMoveOutcome Outcome() const;
 
   // The computer's move and the search it is made of.
   void ComputerMove();
