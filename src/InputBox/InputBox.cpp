@@ -83,7 +83,8 @@ TDigitKeypad TNewBox::Keypad() {
           .Enter = Button12,
           .Edit = Edit,
           .Entered = &NewEntered,
-          .ZeroUnused = &NewZeroUnused};
+          .ZeroUnused = &NewZeroUnused,
+          .Limit = Engine->Digits};
 }
 
 void TNewBox::FormActivate(QObject*) {

@@ -3,6 +3,7 @@
 
 #include "DigitEntry.h"
 #include "Forms.h"
+#include "GameEngine.h"
 
 extern TCell NewEntered;    // digits in the dialog's entry field
 extern bool NewZeroUnused;  // 0 not yet typed into the dialog's entry

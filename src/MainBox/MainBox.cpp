@@ -154,7 +154,8 @@ TDigitKeypad TForm1::Keypad() {
           .Enter = Button12,
           .Edit = Edit,
           .Entered = &Entered,
-          .ZeroUnused = &ZeroUnused};
+          .ZeroUnused = &ZeroUnused,
+          .Limit = Engine->Digits};
 }
 
 void TForm1::Button1Click(QObject*) {

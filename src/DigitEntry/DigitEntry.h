@@ -9,21 +9,21 @@
 #include <QChar>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "Forms.h"
-#include "GameEngine.h"
 
+// One window's keys and entry state, gathered afresh for every key press.
 struct TDigitKeypad {
   std::array<TButton*, 10> Keys;  // Keys[d] types digit d
   TButton* Backspace;             // "<-"
   TButton* Enter;                 // "Ввод": gets the focus when the entry is complete
   TRichEdit* Edit;                // the entry, display only
-  TCell* Entered;                 // digits in the entry
+  std::int32_t* Entered;          // digits in the entry
   bool* ZeroUnused;               // 0 not typed into the current entry
+  int Limit;                      // the longest entry: the game's digit count now
 };
-
-// The length limit is the engine's digit count at the moment of the key.
 
 // A click on digit key d (0 to 9).
 void TypeDigit(const TDigitKeypad& keypad, int d);

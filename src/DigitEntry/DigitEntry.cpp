@@ -1,22 +1,16 @@
 #include "DigitEntry.h"
 
-#include "MainBox.h"
-
 namespace {
-
-int Limit() {
-  return Engine->Digits;
-}
 
 // Once the entry is complete, Return enters it.
 void FocusEnterIfComplete(const TDigitKeypad& k) {
-  if (*k.Entered == Limit() && k.Enter->isEnabled()) k.Enter->setFocus(Qt::OtherFocusReason);
+  if (*k.Entered == k.Limit && k.Enter->isEnabled()) k.Enter->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
 
 void TypeDigit(const TDigitKeypad& k, int d) {
-  if (*k.Entered < Limit()) {
+  if (*k.Entered < k.Limit) {
     k.Edit->SetText(k.Edit->Text() + QChar(u'0' + d));
     SetEnabled(k.Keys[static_cast<std::size_t>(d)], false);
     ++*k.Entered;
@@ -32,7 +26,7 @@ void DeleteDigit(const TDigitKeypad& k, bool fromKeyboard) {
   QString text = k.Edit->Text();
   if (*k.Entered > 0 && !text.isEmpty()) {
     // Typed while the entry was complete: Return must not enter any more.
-    if (fromKeyboard && *k.Entered == Limit()) TakeFocusOff(k.Enter);
+    if (fromKeyboard && *k.Entered == k.Limit) TakeFocusOff(k.Enter);
     --*k.Entered;
     const QChar last = text.back();
     text.chop(1);
