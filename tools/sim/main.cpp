@@ -1,7 +1,8 @@
 // zumbarok-sim: plays many computer searches against random player secrets
 // and prints, per digit count, how many guesses and passes the computer needed
 // and how long its moves took.  Every guess is checked against every earlier
-// answer; the first violation ends the run with a non-zero exit status.
+// answer and its own answer is recounted; the first violation, or an internal
+// error of the engine, ends the run with a non-zero exit status.
 //
 //   zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S] [--reference]
 //
@@ -84,33 +85,43 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// Fails the run when guess `m` does not agree with an earlier answer or
-// repeats an earlier guess.
+// Bulls and cows of b against a, counted here rather than by the engine.
+struct Answer {
+  int bulls = 0;
+  int cows = 0;
+};
+
+Answer Score(const TCell* a, const TCell* b, int digits) {
+  Answer r;
+  for (int i = 1; i <= digits; ++i)
+    for (int k = 1; k <= digits; ++k)
+      if (a[i] == b[k]) ++(i == k ? r.bulls : r.cows);
+  return r;
+}
+
+[[noreturn]] void Fail(long game, int m, const std::string& what) {
+  std::fprintf(stderr, "game %ld move %d: %s\n", game, m, what.c_str());
+  std::exit(1);
+}
+
+// Fails the run when guess `m` is malformed, repeats an earlier guess, does
+// not agree with an earlier answer, or was answered wrongly itself.
 void CheckGuess(TGameEngine& e, int m, int digits, long game) {
   const TCell* g = e.ComputerGuesses[m];
   bool seen[10] = {};
   for (int p = 1; p <= digits; ++p) {
-    if (g[p] < 0 || g[p] > 9 || seen[g[p]] || (p == 1 && g[p] == 0)) {
-      std::fprintf(stderr, "game %ld move %d: malformed guess\n", game, m);
-      std::exit(1);
-    }
+    if (g[p] < 0 || g[p] > 9 || seen[g[p]] || (p == 1 && g[p] == 0))
+      Fail(game, m, "malformed guess");
     seen[g[p]] = true;
   }
+  const Answer own = Score(g, e.PlayerSecret, digits);
+  if (own.bulls != e.RemainingBulls[0][m] || own.cows != e.RemainingCows[0][m])
+    Fail(game, m, "answered wrongly");
   for (int j = 1; j < m; ++j) {
-    int bulls = 0, cows = 0, same = 0;
-    for (int i = 1; i <= digits; ++i) {
-      same += e.ComputerGuesses[j][i] == g[i];
-      for (int k = 1; k <= digits; ++k)
-        if (e.ComputerGuesses[j][i] == g[k]) ++(i == k ? bulls : cows);
-    }
-    if (same == digits) {
-      std::fprintf(stderr, "game %ld move %d: repeats the guess of move %d\n", game, m, j);
-      std::exit(1);
-    }
-    if (bulls != e.RemainingBulls[0][j] || cows != e.RemainingCows[0][j]) {
-      std::fprintf(stderr, "game %ld move %d: disagrees with the answer of move %d\n", game, m, j);
-      std::exit(1);
-    }
+    const Answer a = Score(e.ComputerGuesses[j], g, digits);
+    if (a.bulls == digits) Fail(game, m, "repeats the guess of move " + std::to_string(j));
+    if (a.bulls != e.RemainingBulls[0][j] || a.cows != e.RemainingCows[0][j])
+      Fail(game, m, "disagrees with the answer of move " + std::to_string(j));
   }
 }
 
@@ -188,6 +199,11 @@ int main(int argc, char** argv) {
       "digits games avg_guesses share_13plus max_guesses avg_passes max_passes_move ns_per_pass "
       "move_p50_us move_p99_us move_max_us\n");
   static TGameEngine engine;  // large tables: keep them off the stack
-  for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) RunDigits(o, digits, engine);
+  try {
+    for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) RunDigits(o, digits, engine);
+  } catch (const EngineInternalError& e) {
+    std::fprintf(stderr, "zumbarok-sim: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
