@@ -3,8 +3,9 @@
 # nothing else.  Only what is missing is installed; sudo is used when not root.
 set -euo pipefail
 
+# `file` is what cpack -G DEB inspects the installed files with.
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-translations-l10n
-          libgtest-dev dpkg-dev fonts-liberation qt6-base-private-dev)
+          libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev)
 # Extra packages for a caller that needs them (screenshots, the fuzzer).
 packages+=("$@")
 
