@@ -25,12 +25,20 @@ namespace {
 
 const QString kNoGameText = QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
 
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette p = label->palette();
   p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+}
+
+// Only the text of a log takes the colour, and only while the log is
+// enabled: its scroll bar and frame keep the style's colours (they draw with
+// the window text colour) and a disabled log is greyed.
+void SetTextColour(TMemo* memo, const QColor& colour) {
+  QPalette p = memo->palette();
   p.setColor(QPalette::Active, QPalette::Text, colour);
   p.setColor(QPalette::Inactive, QPalette::Text, colour);
-  w->setPalette(p);
+  memo->setPalette(p);
 }
 
 }  // namespace
@@ -38,6 +46,8 @@ void SetTextColour(QWidget* w, const QColor& colour) {
 TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   // The bull's head, for this window and every other one of the game.
   QApplication::setWindowIcon(ZumbarokIcon());
+  // The desktop entry the windows belong to (on Wayland their app id).
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZUMBAROK_APP_ID));
   setWindowIcon(ZumbarokIcon());
   QWidget* c = Client();
 
@@ -363,6 +373,8 @@ void LayoutForDigits(TCell n) {
                      static_cast<QWidget*>(f->Button10), static_cast<QWidget*>(f->Label1)})
     c->move(2 * w + 6, c->y());
   f->Label2->move(w + 6, f->Label2->y());
+  // The player's name ends at the right edge of the player's log.
+  f->Label3->SetMaxWidth(w - f->Label3->x());
   for (QWidget* c : {f->Button2, f->Button5, f->Button8, f->Button12}) c->move(2 * w + 46, c->y());
   for (QWidget* c : {f->Button3, f->Button6, f->Button9, f->Button11}) c->move(2 * w + 86, c->y());
   f->StatusBar->resize(2 * w + 124, f->StatusBar->height());

@@ -35,7 +35,11 @@ QPixmap ZumbarokPixmap() {
 }
 
 QIcon ZumbarokIcon() {
-  return QIcon(ZumbarokPixmap());
+  QIcon icon(ZumbarokPixmap());
+  // The scalable drawing rendered larger at build time, for high-dpi screens.
+  for (int size : {64, 128})
+    icon.addFile(QStringLiteral(":/icons/zumbarok-%1.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 // ---------------------------------------------------------------------------
@@ -63,7 +67,8 @@ TAboutBox::TAboutBox() : TForm(QStringLiteral("О программе"), 242, 164
   Label4 = new TLabel(c, QStringLiteral("14 октября 2000 г."), 134, 72, 94, 13, true);
 
   Image1 = new QLabel(c);
-  Image1->setPixmap(ZumbarokPixmap());
+  // Drawn at the screen's own resolution: sharp at any scale factor.
+  Image1->setPixmap(ZumbarokIcon().pixmap(QSize(32, 32), Image1->devicePixelRatioF()));
   Image1->setGeometry(14, 16, 32, 32);
   Image1->setAccessibleName(QStringLiteral("Значок игры"));
 
@@ -290,7 +295,8 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
       at.setY(
           std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer->height())));
     }
-    viewer->move(at);
+    // On Wayland the compositor places every window; a move would be lost.
+    if (CanPlaceWindows()) viewer->move(at);
   }
   viewer->show();
   viewer->raise();

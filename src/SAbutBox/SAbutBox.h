@@ -13,7 +13,7 @@
 
 // The 32 x 32 icon of the game: a cartoon bull's head.
 QPixmap ZumbarokPixmap();
-// The same picture as a window icon.
+// The same picture as a window icon, also at 64 x 64 and 128 x 128.
 QIcon ZumbarokIcon();
 
 class TAboutBox : public TForm {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -174,6 +175,10 @@ void SetEnabled(QWidget* control, bool enabled) {
   control->setEnabled(enabled);
 }
 
+bool CanPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void TakeFocusOff(QWidget* control) {
   SetEnabled(control, false);
   SetEnabled(control, true);
@@ -230,7 +235,8 @@ void TForm::showEvent(QShowEvent* e) {
   if (centreOnShow_ && !e->spontaneous()) {
     centreOnShow_ = false;
     layout_->activate();
-    if (const QScreen* screen = this->screen()) {
+    const QScreen* screen = this->screen();
+    if (screen != nullptr && CanPlaceWindows()) {
       const QRect area = screen->availableGeometry();
       move(area.center() - QPoint(width() / 2, height() / 2));
     }
@@ -405,7 +411,39 @@ TLabel::TLabel(QWidget* parent, const QString& caption, int left, int top, int w
 
 void TLabel::SetCaption(const QString& caption) {
   setText(caption);
-  if (autoSize_) adjustSize();
+  Fit();
+}
+
+void TLabel::SetMaxWidth(int width) {
+  maxWidth_ = width;
+  Fit();
+}
+
+void TLabel::Fit() {
+  if (!autoSize_) return;
+  adjustSize();
+  const bool elided = maxWidth_ > 0 && width() > maxWidth_;
+  if (elided) resize(maxWidth_, height());
+  if (elided) {
+    setToolTip(text());
+    setAccessibleName(text());
+  } else if (elided_) {
+    setToolTip(QString());
+    setAccessibleName(QString());
+  }
+  elided_ = elided;
+}
+
+void TLabel::paintEvent(QPaintEvent* e) {
+  if (!elided_) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  QPainter painter(this);
+  const QRect r = contentsRect();
+  style()->drawItemText(
+      &painter, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+      fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
 }
 
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height) : QPlainTextEdit(parent) {

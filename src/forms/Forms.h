@@ -82,6 +82,11 @@ void SetEnabled(QWidget* control, bool enabled);
 // focus if it held it.
 void TakeFocusOff(QWidget* control);
 
+// Whether a window can place itself on the screen.  A Wayland client cannot:
+// the compositor places every window (centring included), so the moves
+// are skipped there.
+bool CanPlaceWindows();
+
 // The font the game's windows are designed in, 11 pixels high.
 QFont DesignFont(bool bold = false);
 
@@ -125,7 +130,8 @@ class TForm : public QWidget {
   // is set.
   void DoCreate();
 
-  // Centres the window on the screen the next time it is shown.
+  // Centres the window on the screen the next time it is shown, where
+  // CanPlaceWindows().
   void CentreOnScreen();
 
  protected:
@@ -173,9 +179,21 @@ class TLabel : public QLabel {
   void SetCaption(const QString& caption);
   QString Caption() const { return text(); }
   void SetLeft(int left) { move(left, y()); }
+  // An auto-sized label grows with its caption up to this width (0: no
+  // limit).  A longer caption keeps its text whole but is drawn elided, with
+  // the whole caption in its tooltip and accessible name.
+  void SetMaxWidth(int width);
+  bool Elided() const { return elided_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 
  private:
+  void Fit();
+
   bool autoSize_;
+  int maxWidth_ = 0;
+  bool elided_ = false;
 };
 
 // Read-only multi-line text with a vertical scroll bar; one line per entry.

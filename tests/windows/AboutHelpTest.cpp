@@ -190,7 +190,13 @@ void AboutHelpTest::aboutBoxAsDesigned() {
 
   QCOMPARE(a->Image1->geometry(), QRect(14, 16, 32, 32));
   QVERIFY(inside.contains(a->Image1->geometry()));
-  QCOMPARE(Argb(a->Image1->pixmap()), Argb(ZumbarokPixmap()));
+  // The bull's head, drawn at the screen's own resolution (sharp on a
+  // high-dpi screen, not the 32 x 32 pixels blown up).
+  const QPixmap image = a->Image1->pixmap();
+  const qreal dpr = a->Image1->devicePixelRatioF();
+  QCOMPARE(image.devicePixelRatio(), dpr);
+  QCOMPARE(image.size(), QSize(qRound(32 * dpr), qRound(32 * dpr)));
+  if (dpr == 1.0) QCOMPARE(Argb(image), Argb(ZumbarokPixmap()));
 
   QCOMPARE(a->BitBtn1->geometry(), QRect(81, 128, 75, 25));
   QVERIFY(!a->BitBtn1->icon().isNull());  // the check mark
@@ -282,10 +288,27 @@ void AboutHelpTest::iconIsTheBullsHead() {
   QVERIFY(qAlpha(head.pixel(0, 0)) == 0);
   QVERIFY(transparent > 100 && darkRed > 50 && yellow > 20 && white > 50);
 
-  QCOMPARE(Argb(Form1->windowIcon().pixmap(QSize(32, 32))), head);
-  QCOMPARE(Argb(QApplication::windowIcon().pixmap(QSize(32, 32))), head);
-  QCOMPARE(Argb(AboutBox->windowIcon().pixmap(QSize(32, 32))), head);
-  QCOMPARE(Argb(Form1->windowHandle()->icon().pixmap(QSize(32, 32))), head);
+  for (const QIcon& icon : {Form1->windowIcon(), QApplication::windowIcon(), AboutBox->windowIcon(),
+                            Form1->windowHandle()->icon()}) {
+    QCOMPARE(Argb(icon.pixmap(QSize(32, 32), 1.0)), head);
+    // The larger sizes are the same head drawn at that size: shrunk back to
+    // 32 x 32 each is close to the bitmap.
+    for (int size : {64, 128}) {
+      QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+      const QImage big = Argb(icon.pixmap(QSize(size, size), 1.0));
+      QCOMPARE(big.size(), QSize(size, size));
+      const QImage small = big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      int far = 0;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+          const QRgb a = small.pixel(x, y), b = head.pixel(x, y);
+          const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                        std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+          if (d > 200) ++far;
+        }
+      QVERIFY2(far < 32 * 32 / 10, qPrintable(QStringLiteral("%1 pixels differ").arg(far)));
+    }
+  }
 }
 
 // F1 opens the help beside the game: the game takes the keyboard and the

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +53,9 @@ class MainBoxTest : public QObject {
   void revealChord();
   void loneAltLosesNoDigit();
   void textsFitTheirControls();
+  void longNameEndsAtTheLogEdge_data();
+  void longNameEndsAtTheLogEdge();
+  void logColoursOnlyItsText();
   void everyControlHasAnAccessibleName();
   void exitAndCloseBoxTerminate();
 };
@@ -410,6 +414,75 @@ void MainBoxTest::textsFitTheirControls() {
   Form1->Edit->SetText(QStringLiteral("987654321"));
   QVERIFY(Form1->Edit->fontMetrics().horizontalAdvance(Form1->Edit->Text()) + 6 <=
           Form1->Edit->width());
+}
+
+void MainBoxTest::longNameEndsAtTheLogEdge_data() {
+  QTest::addColumn<QByteArray>("record");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QList<int>>("elidedAt");  // the digit counts that elide it
+  QTest::newRow("short") << Record("\xC8\xE3\xF0\xEE\xEA") << QStringLiteral("Игрок")
+                         << QList<int>{};
+  // 20 wide letters: too wide for the narrower layouts, whole from 7 digits.
+  QTest::newRow("20 x Ш") << Record(QByteArray(20, '\xD8')) << QString(20, u'Ш')
+                          << QList<int>{3, 4, 5, 6};
+}
+
+// The player's name never runs over "Компьютер": it ends at the right edge
+// of the player's log, elided there, and the whole name is in its tooltip
+// and its accessible name.
+void MainBoxTest::longNameEndsAtTheLogEdge() {
+  QFETCH(QByteArray, record);
+  QFETCH(QString, name);
+  QFETCH(QList<int>, elidedAt);
+  WindowFixture fx(&record);
+  QVERIFY(fx.Show());
+  TLabel* label = Form1->Label3;
+  for (int n : {4, 9, 3, 7, 6}) {
+    WindowFixture::Play(n);
+    const QString row = QStringLiteral("%1 digits").arg(n);
+    const bool elided = elidedAt.contains(n);
+    QCOMPARE(label->Caption(), name);
+    QCOMPARE(label->pos(), QPoint(8, 0));
+    const int logRight = Form1->Memo->x() + Form1->Memo->width();
+    QVERIFY2(label->x() + label->width() <= logRight, qPrintable(row));
+    QVERIFY2(label->x() + label->width() < Form1->Label2->x(), qPrintable(row));
+    QVERIFY2(label->Elided() == elided, qPrintable(row));
+    const QString accessibleName =
+        QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    if (elided) {
+      QCOMPARE(label->x() + label->width(), logRight);
+      QCOMPARE(label->toolTip(), name);
+      QCOMPARE(accessibleName, name);
+    } else {
+      QVERIFY2(label->fontMetrics().horizontalAdvance(name) <= label->width(), qPrintable(row));
+      QVERIFY2(label->toolTip().isEmpty(), qPrintable(row));
+    }
+  }
+}
+
+// The player's log is blue in its text only: its scroll bar keeps the
+// style's colours, enabled or not, and a disabled log's text is greyed.
+void MainBoxTest::logColoursOnlyItsText() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  auto bluePixels = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() - std::max(c.red(), c.green()) > 60) ++blue;
+      }
+    return blue;
+  };
+  WindowFixture::Play(4);
+  Form1->Memo->Append(QStringLiteral("1  1234  Быков: 0  Коров: 2"));
+  for (bool enabled : {true, false}) {
+    SetEnabled(Form1->Memo, enabled);
+    const QString state = enabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    QVERIFY2(bluePixels(Form1->Memo->verticalScrollBar()) == 0, qPrintable(state));
+    QVERIFY2((bluePixels(Form1->Memo->viewport()) > 0) == enabled, qPrintable(state));
+  }
 }
 
 void MainBoxTest::everyControlHasAnAccessibleName() {
