@@ -3,10 +3,14 @@
 # nothing else.  Only what is missing is installed; sudo is used when not root.
 set -euo pipefail
 
-# `file` is what cpack -G DEB inspects the installed files with.
-packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-translations-l10n
-          libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev)
-# Extra packages for a caller that needs them (screenshots, the fuzzer).
+# `file` is what cpack -G DEB inspects the installed files with;
+# qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
+# game run natively in a Wayland session; the windows are measured in
+# Liberation Sans.
+packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
+          qt6-wayland libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev)
+# Extra packages for a caller that needs them (screenshots, the fuzzer,
+# the Wayland compositor).
 packages+=("$@")
 
 missing=()
