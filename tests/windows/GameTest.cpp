@@ -209,6 +209,10 @@ void GameTest::everyGameDrawsANewComputerNumber() {
 // around the client area: each window opens with the middle of its frame at
 // the middle of the screen, give or take the pixel that halving rounds off.
 void GameTest::windowsOpenCentred() {
+  // The pixels below are those of the default offscreen screen, unscaled;
+  // the runs at other scale factors use a screen of their own.
+  if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    QSKIP("measured on the unscaled offscreen screen");
   WindowFixture fx;
   QVERIFY(fx.Show());
   QCOMPARE(Form1->screen()->availableGeometry(), QRect(0, 0, 800, 800));
