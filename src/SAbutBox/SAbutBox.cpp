@@ -47,6 +47,7 @@ QIcon ZumbarokIcon() {
 
 TAboutBox::TAboutBox() : TForm(QStringLiteral("О программе"), 242, 164) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  SetDesignedPosition(215, 135);  // not centred
   QWidget* c = Client();
 
   // Made first, so that it lies beneath the icon and the texts it frames.

@@ -40,6 +40,7 @@ std::function<void(QWidget* parent, const QString& text)> ShowSaveFailure =
 
 TPropertiesBox::TPropertiesBox() : TForm(QStringLiteral("Настройки"), 274, 130) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  SetDesignedPosition(236, 111);  // not centred
   QWidget* c = Client();
 
   GroupBox1 = new TGroupBox(c, QStringLiteral("Имя игрока"), 8, 8, 257, 81);

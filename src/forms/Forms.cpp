@@ -227,16 +227,18 @@ void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
-void TForm::CentreOnScreen() {
-  centreOnShow_ = true;
+void TForm::SetDesignedPosition(int left, int top) {
+  designedPosition_ = QPoint(left, top);
 }
 
 void TForm::showEvent(QShowEvent* e) {
-  if (centreOnShow_ && !e->spontaneous()) {
-    centreOnShow_ = false;
+  if (placeOnShow_ && !e->spontaneous()) {
+    placeOnShow_ = false;
     layout_->activate();
     const QScreen* screen = this->screen();
-    if (screen != nullptr && CanPlaceWindows()) {
+    if (CanPlaceWindows() && designedPosition_) {
+      move(*designedPosition_);
+    } else if (CanPlaceWindows() && screen != nullptr) {
       const QRect area = screen->availableGeometry();
       move(area.center() - QPoint(width() / 2, height() / 2));
     }
@@ -330,7 +332,7 @@ int TForm::ShowModal() {
   if (windowHandle() == nullptr) create();
   windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
   setWindowModality(Qt::ApplicationModal);
-  centreOnShow_ = true;
+  if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
   show();
   raise();
   activateWindow();

@@ -54,6 +54,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEventLoop;
@@ -130,9 +131,12 @@ class TForm : public QWidget {
   // is set.
   void DoCreate();
 
-  // Centres the window on the screen the next time it is shown, where
-  // CanPlaceWindows().
-  void CentreOnScreen();
+  // Where the window opens: centred on the screen (the default), or at a
+  // designed screen position, the top-left corner of its frame.  A window
+  // with a designed position is placed there when first shown and keeps
+  // wherever the player moved it afterwards.  Neither applies where
+  // CanPlaceWindows() is false.
+  void SetDesignedPosition(int left, int top);
 
  protected:
   bool event(QEvent* e) override;
@@ -152,7 +156,8 @@ class TForm : public QWidget {
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QEventLoop* modalLoop_ = nullptr;
-  bool centreOnShow_ = true;
+  bool placeOnShow_ = true;
+  std::optional<QPoint> designedPosition_;
   friend class TApplication;
 };
 

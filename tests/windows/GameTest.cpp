@@ -143,7 +143,7 @@ class GameTest : public QObject {
  private slots:
   void lifecycleFromBothStates();
   void everyGameDrawsANewComputerNumber();
-  void windowsOpenCentred();
+  void windowsOpenInTheirPlaces();
   void enterNeedsACompleteEntry();
   void aMoveWithoutEndingLeavesNoFocus();
   void endings_data();
@@ -208,7 +208,7 @@ void GameTest::everyGameDrawsANewComputerNumber() {
 // The offscreen screen is 800 x 800 pixels and draws frames 2 pixels wide
 // around the client area: each window opens with the middle of its frame at
 // the middle of the screen, give or take the pixel that halving rounds off.
-void GameTest::windowsOpenCentred() {
+void GameTest::windowsOpenInTheirPlaces() {
   // The pixels below are those of the default offscreen screen, unscaled;
   // the runs at other scale factors use a screen of their own.
   if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
@@ -233,6 +233,29 @@ void GameTest::windowsOpenCentred() {
   QCOMPARE(driver.Missed(), 0);
   QCOMPARE(newBox, QRect(285, 281, 233, 240));   // client 229 x 236
   QCOMPARE(hintBox, QRect(253, 338, 296, 127));  // client 292 x 123
+
+  // The settings and the About box open where they were designed, not
+  // centred, and keep the place the player moved them to.
+  for (TForm* box : {static_cast<TForm*>(PropertiesBox), static_cast<TForm*>(AboutBox)}) {
+    const QPoint designed = box == PropertiesBox ? QPoint(236, 111) : QPoint(215, 135);
+    QPoint first, again;
+    driver.WhenActive(box, [&] {
+      first = box->frameGeometry().topLeft();
+      box->move(40, 30);
+      box->Close();
+    });
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+    box->ShowModal();
+    driver.WhenActive(box, [&] {
+      again = box->frameGeometry().topLeft();
+      box->Close();
+    });
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+    box->ShowModal();
+    QCOMPARE(driver.Missed(), 0);
+    QCOMPARE(first, designed);
+    QCOMPARE(again, QPoint(40, 30));
+  }
 }
 
 void GameTest::enterNeedsACompleteEntry() {
