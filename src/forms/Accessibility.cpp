@@ -79,6 +79,13 @@ class NoticeAccessible : public QAccessibleWidget {
 QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* object) {
   if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeAccessible(notice);
   if (auto* form = qobject_cast<TForm*>(object)) return new WindowAccessible(form);
+  // Any other window of the game's own (the help viewer) is a frame too,
+  // not a "filler"; Qt's own windows (message boxes, menus) have their
+  // interfaces already by the time the chain of classes reaches QWidget.
+  if (className == QLatin1String("QWidget")) {
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow()) return new WindowAccessible(widget);
+  }
   if (className == QLatin1String("QRadioButton")) {
     auto* item = static_cast<QRadioButton*>(object);
     if (qobject_cast<TRadioGroup*>(item->parentWidget()) != nullptr)

@@ -171,6 +171,13 @@ void AccessibilityTest::windowsAreFramesAndDialogs() {
     QCOMPARE(i->role(), w.role);
     QCOMPARE(i->text(QAccessible::Name), w.window->windowTitle());
   }
+  // The help viewer, a window of its own beside the game.
+  THelpViewer* viewer = ShowHelp(Form1, QStringLiteral("zumbhelp.hlp"));
+  QAccessibleInterface* help = Iface(viewer);
+  QVERIFY(help != nullptr);
+  QCOMPARE(help->role(), QAccessible::Window);
+  QCOMPARE(help->text(QAccessible::Name), viewer->windowTitle());
+  viewer->close();
   // An ending dialog's texts are inside it, named as they read, so that the
   // dialog is read whole as it opens.
   for (TOutcomeBox* box : {static_cast<TOutcomeBox*>(WinBox), static_cast<TOutcomeBox*>(LooseBox),
