@@ -1,6 +1,6 @@
 # The Debian package of the game, made by `cpack -G DEB` in the build
-# directory.  Its contents are exactly what the install rules in data/
-# install: the game and its data.
+# directory.  Its contents are exactly what the install rules install: the
+# game (src/) and its data (data/).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zumbarok)
 set(CPACK_PACKAGE_VENDOR "Zumbarok team")
