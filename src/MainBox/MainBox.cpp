@@ -3,6 +3,7 @@
 #include <QPalette>
 
 #include "Accessibility.h"
+#include "Help.h"
 #include "InputBox.h"
 #include "PlayerNameFile.h"
 #include "SAbutBox.h"

@@ -1,17 +1,20 @@
 #include "PlayerNameFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Cp1251.h"
+#include "SmallFile.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ QString KindOfFile(mode_t mode) {
 }
 
 // Where a save to path lands: the path itself, or the end of the chain of
-// symbolic links that starts there (the file QSaveFile would replace).
+// symbolic links that starts there (the file a save replaces).
 struct SaveTarget {
   QString path;
   bool throughLink = false;
@@ -52,7 +55,7 @@ std::optional<QString> CheckEntry(const SaveTarget& target, bool* isLink) {
   struct stat info {};
   if (::lstat(QFile::encodeName(target.path).constData(), &info) != 0) {
     if (errno == ENOENT) return std::nullopt;  // a new file
-    return qt_error_string(errno);
+    return SystemErrorText(errno);
   }
   if (S_ISREG(info.st_mode)) return std::nullopt;
   if (S_ISLNK(info.st_mode)) {
@@ -82,20 +85,53 @@ SaveTarget ResolveSaveTarget(const QString& path) {
   }
 }
 
-// Closes a POSIX descriptor on every way out.
-class Descriptor {
+// A temporary file beside the one it will replace, removed again unless it
+// was renamed over it.
+class TemporaryFile {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
+  ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (!path_.isEmpty()) ::unlink(path_.constData());
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
+  // Creates it in `folder` under a fresh name; errno is set on failure.
+  bool Create(const QString& folder, const QString& baseName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const QString name =
+          QStringLiteral(".%1.%2").arg(baseName).arg(QRandomGenerator::global()->generate(), 8,
+                                                      16, QLatin1Char('0'));
+      const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+      // 0666 less the umask, as for any new file; an existing file's own
+      // permissions are copied over later.
+      fd_ = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        path_ = path;
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+  }
+  int fd() const { return fd_; }
+  const QByteArray& path() const { return path_; }
+  // Closes the descriptor; false (with errno set) when the close reports an
+  // error, which can be a write that failed late.
+  bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0;
+  }
+  // The file now has the name it was renamed to: nothing to remove.
+  void Keep() { path_.clear(); }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  QByteArray path_;
 };
+
+// The system's reason in Russian, and the step it stopped at.
+QString StepFailed(const char* step, int error) {
+  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error), QString::fromUtf8(step));
+}
 
 }  // namespace
 
@@ -117,30 +153,11 @@ QString NameFromRecord(QByteArrayView bytes) {
 }
 
 std::optional<QString> ReadPlayerName(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  if (native.isEmpty()) return std::nullopt;
-
-  // O_NONBLOCK keeps a FIFO that has taken the file's name from stalling the
-  // open; such a file is turned away below before anything is read.
-  const Descriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) return std::nullopt;
-
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-
-  char buffer[kNameRecordSize];
-  qsizetype filled = 0;
-  while (filled < kNameRecordSize) {
-    const ssize_t got = ::read(file.get(), buffer + filled, kNameRecordSize - filled);
-    if (got > 0) {
-      filled += got;
-    } else if (got == 0) {
-      break;  // end of file
-    } else if (errno != EINTR) {
-      break;  // keep what the file gave before the error
-    }
-  }
-  return NameFromRecord(QByteArrayView(buffer, filled));
+  // A file that cannot be read whole to the record's end, for whatever
+  // reason, holds no name: an error is never taken for an empty one.
+  const TSmallFile file = ReadSmallFile(path, kNameRecordSize);
+  if (file.State != TSmallFile::Status::Ok) return std::nullopt;
+  return NameFromRecord(file.Bytes);
 }
 
 std::optional<QByteArray> RecordFromName(QStringView name) {
@@ -160,10 +177,10 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   const std::optional<QByteArray> record = RecordFromName(name);
   if (!record) return QStringLiteral("имя нельзя записать в кодировке Windows-1251");
 
-  // QSaveFile follows symbolic links itself and renames its temporary file
-  // over whatever stands at the end of the chain, even a device node or a
-  // FIFO.  The chain is followed here instead, the end checked, and QSaveFile
-  // given that end, where it follows nothing more.  The end is checked again
+  // A rename over a symbolic link would replace the link, not the file it
+  // leads to, and whatever stands at the end of the chain (a device node, a
+  // FIFO) must not be replaced.  The chain is followed here, its end checked,
+  // and the temporary file renamed over that end.  The end is checked again
   // just before the rename.  What is left open is the moment between that
   // check and the rename: only someone who may write the folder of the end
   // can put something else there, and rename() then replaces that entry,
@@ -172,32 +189,37 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   if (target.refusal) return target.refusal;
 
   // The record goes to a temporary file beside the old one, which is renamed
-  // over it only when every byte has been written.  QSaveFile::commit() alone
-  // is not trusted with that: it can report success after a write that
-  // failed on a full disk (QTBUG-75077), so each step is checked here first.
-  QSaveFile file(target.path);
-  // Unbuffered, each write reaches the system at once: after a short write,
-  // writing the rest is what makes the system say why it stopped.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-  // An uncommitted QSaveFile removes its temporary file as it is destroyed.
-  const auto cancel = [&file](const QString& reason) {
-    file.cancelWriting();
-    return reason;
-  };
-  for (qint64 done = 0; done < record->size();) {
-    const qint64 written = file.write(record->constData() + done, record->size() - done);
-    if (written <= 0) return cancel(file.errorString());
+  // over it only when every byte has reached the disk.  Every step is
+  // checked: a write, the flush to the disk and even the close can fail (a
+  // full disk, a network file system), and then the old file stays.
+  const QFileInfo info(target.path);
+  TemporaryFile temporary;
+  if (!temporary.Create(info.absolutePath(), info.fileName()))
+    return StepFailed("при создании временного файла", errno);
+  struct stat old {};
+  if (::stat(QFile::encodeName(target.path).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
+    return StepFailed("при переносе прав доступа", errno);
+  for (qsizetype done = 0; done < record->size();) {
+    const ssize_t written =
+        ::write(temporary.fd(), record->constData() + done, size_t(record->size() - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return StepFailed("при записи", errno);
+    if (written == 0) return StepFailed("при записи", ENOSPC);
     done += written;
   }
-  if (!file.flush()) return cancel(file.errorString());
+  // A file system that cannot sync (EINVAL) has nothing more to do.
+  if (::fdatasync(temporary.fd()) != 0 && errno != EINVAL)
+    return StepFailed("при сбросе на диск", errno);
+  if (!temporary.Close()) return StepFailed("при закрытии файла", errno);
 
   if (BeforePlayerNameCommit) BeforePlayerNameCommit();
   bool isLink = false;
-  if (std::optional<QString> refusal = CheckEntry(target, &isLink)) return cancel(*refusal);
-  if (isLink)
-    return cancel(
-        QStringLiteral("файл %1 заменили символической ссылкой во время записи").arg(target.path));
+  if (std::optional<QString> refusal = CheckEntry(target, &isLink)) return refusal;
+  if (isLink) return QStringLiteral("файл %1 заменили символической ссылкой во время записи").arg(target.path);
 
-  if (!file.commit()) return file.errorString();
+  if (::rename(temporary.path().constData(), QFile::encodeName(target.path).constData()) != 0)
+    return StepFailed("при замене старого файла", errno);
+  temporary.Keep();
   return std::nullopt;
 }

@@ -31,7 +31,8 @@ bool IsStorableNameCharacter(QChar c);
 QString NameFromRecord(QByteArrayView bytes);
 
 // The name in the record at the start of the file at path.  nullopt when the
-// file is missing, is not a regular file or cannot be opened for reading.  A
+// file is missing, is not a regular file, cannot be opened for reading or a
+// read fails (an error is never taken for a short or empty file).  A
 // file shorter than a record yields the name among the bytes it has; an empty
 // file yields an empty name.
 std::optional<QString> ReadPlayerName(const QString& path);
@@ -45,8 +46,7 @@ std::optional<QByteArray> RecordFromName(QStringView name);
 // full.  A symbolic link at path is followed, and the file it leads to is
 // replaced; only a regular file is ever replaced: when path is, or leads to,
 // a directory, a device, a FIFO or a socket, nothing is written.  nullopt on
-// success, otherwise why nothing was saved, in Russian or as the system
-// gives it.
+// success, otherwise why nothing was saved, in Russian whatever the locale.
 std::optional<QString> SavePlayerName(const QString& path, const QString& name);
 
 // For tests: when set, SavePlayerName calls it once the record stands in the

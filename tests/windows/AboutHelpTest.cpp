@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Help.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
@@ -464,8 +465,10 @@ void AboutHelpTest::helpFormats() {
   Press(Qt::Key_F1);
   QVERIFY(Viewer() != nullptr);
   QTextDocument* doc = Viewer()->Browser()->document();
-  QCOMPARE(doc->baseUrl(),
+  QCOMPARE(Viewer()->Browser()->source(),
            QUrl::fromLocalFile(QFileInfo(QStringLiteral("zumbhelp.hlp")).canonicalFilePath()));
+  QCOMPARE(doc->baseUrl().resolved(QUrl(QStringLiteral("bull.png"))),
+           QUrl::fromLocalFile(QDir::current().canonicalPath() + QStringLiteral("/bull.png")));
   // A heading and an emphasised word, not the marks that make them.
   const QTextBlock heading = doc->begin();
   QCOMPARE(heading.text(), QStringLiteral("Правила"));

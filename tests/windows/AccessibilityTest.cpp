@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Help.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 

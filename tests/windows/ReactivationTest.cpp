@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "Help.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 

@@ -23,6 +23,7 @@
 
 #include "ModalDriver.h"
 #include "PlayerNameFile.h"
+#include "SmallFile.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -609,7 +610,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
   const QString reason = w.text.mid(lead.size()).section(u'\n', 0, 0);
   QVERIFY2(!reason.trimmed().isEmpty(), qPrintable(w.text));
   QVERIFY2(!reason.contains(QFile().errorString()), qPrintable(w.text));  // "Unknown error"
-  if (error != 0) QVERIFY2(reason.contains(qt_error_string(error)), qPrintable(w.text));
+  if (error != 0) QVERIFY2(reason.contains(SystemErrorText(error)), qPrintable(w.text));
 
   // The old state stays: the same entries, the old file untouched.
   QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

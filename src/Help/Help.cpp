@@ -1,0 +1,355 @@
+#include "Help.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Forms.h"
+#include "SmallFile.h"
+
+// ---------------------------------------------------------------------------
+// Finding and reading the help
+
+QStringList HelpFileCandidates(const QString& helpFile) {
+  const QDir exe(QCoreApplication::applicationDirPath());
+  QStringList places = {QDir::current().absoluteFilePath(helpFile), exe.absoluteFilePath(helpFile),
+                        QDir::cleanPath(exe.absoluteFilePath(
+                            QStringLiteral("../share/zumbarok/") + helpFile))};
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    places << QDir(data).absoluteFilePath(QStringLiteral("zumbarok/") + helpFile);
+#ifdef ZUMBAROK_DATADIR
+  places << QDir(QStringLiteral(ZUMBAROK_DATADIR)).absoluteFilePath(helpFile);
+#endif
+  places.removeDuplicates();
+  return places;
+}
+
+QString FindHelpFile(const QString& helpFile) {
+  if (helpFile.isEmpty()) return {};
+  for (const QString& place : HelpFileCandidates(helpFile))
+    if (QFileInfo::exists(place)) return place;
+  return {};
+}
+
+QString ReadHelpFile(const QString& path, QByteArray& bytes) {
+  bytes.clear();
+  TSmallFile file = ReadSmallFile(path, kHelpSizeLimit);
+  switch (file.State) {
+    case TSmallFile::Status::Ok:
+      break;
+    case TSmallFile::Status::Missing:
+      return QStringLiteral("его нет");
+    case TSmallFile::Status::NotRegular:
+      return QStringLiteral("это не обычный файл");
+    case TSmallFile::Status::OpenFailed:
+      return QStringLiteral("не удалось открыть: ") + SystemErrorText(file.Error);
+    case TSmallFile::Status::ReadFailed:
+      return QStringLiteral("не удалось прочитать: ") + SystemErrorText(file.Error);
+  }
+  if (file.Truncated) return QStringLiteral("он больше %1 КБ").arg(kHelpSizeLimit / 1024);
+  bytes = std::move(file.Bytes);
+  return {};
+}
+
+QString DecodeHelpText(const QByteArray& bytes, QString& text) {
+  text.clear();
+  QStringDecoder utf8(QStringConverter::Utf8);
+  QString decoded = utf8.decode(bytes);
+  if (utf8.hasError()) return QStringLiteral("это не текст в кодировке UTF-8");
+  for (const QChar c : std::as_const(decoded)) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\f' && u != u'\r')
+      return QStringLiteral("это не текст в кодировке UTF-8");
+  }
+  text = std::move(decoded);
+  return {};
+}
+
+bool IsHtmlPage(const QString& text) {
+  return Qt::mightBeRichText(text);
+}
+
+namespace {
+
+// How deeply a block stands in its page: the frames (tables) around it, its
+// list's level, its indentation and its level of quotation.
+int NestingOf(const QTextBlock& block) {
+  int depth = 0;
+  const QTextDocument* doc = block.document();
+  for (QTextFrame* f = doc->frameAt(block.position()); f != nullptr && f != doc->rootFrame();
+       f = f->parentFrame())
+    ++depth;
+  if (const QTextList* list = block.textList()) depth += list->format().indent();
+  depth += block.blockFormat().indent();
+  depth += block.blockFormat().intProperty(QTextFormat::BlockQuoteLevel);
+  return depth;
+}
+
+}  // namespace
+
+QString CheckHelpPage(const QString& text, bool html) {
+  // Parsed into a document of its own, which is never laid out: parsing
+  // costs little at any depth, laying out is what takes the time.
+  QTextDocument scratch;
+  if (html)
+    scratch.setHtml(text);
+  else
+    scratch.setMarkdown(text);
+  int deepest = 0;
+  for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
+    deepest = std::max(deepest, NestingOf(b));
+  if (deepest > kHelpNestingLimit)
+    return QStringLiteral("в нём таблицы, списки или цитаты вложены глубже %1 уровней")
+        .arg(kHelpNestingLimit);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The help's browser
+
+THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+  // Links are followed here, never by the desktop's URL opener.
+  setOpenExternalLinks(false);
+  setOpenLinks(false);
+  connect(this, &QTextBrowser::anchorClicked, this, &THelpBrowser::FollowLink);
+}
+
+void THelpBrowser::SetFolder(const QString& folder) {
+  folder_ = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+QString THelpBrowser::FileInFolder(const QUrl& url) const {
+  if (folder_.isEmpty()) return {};
+  // Names reach here resolved against the document's base URL; one that is
+  // still relative is resolved against the folder all the same.
+  const QString prefix = folder_.endsWith(u'/') ? folder_ : folder_ + u'/';
+  const QUrl full = url.isRelative() ? QUrl::fromLocalFile(prefix).resolved(url) : url;
+  if (!full.isLocalFile()) return {};
+  // The real place, with links followed and "." and ".." gone; empty when
+  // there is no such file.
+  const QString real = QFileInfo(full.toLocalFile()).canonicalFilePath();
+  if (real.isEmpty() || !real.startsWith(prefix)) return {};
+  return real;
+}
+
+// A place in this page scrolls there; anything else is opened as a page of
+// the help, where loadResource decides what may be shown.
+void THelpBrowser::FollowLink(const QUrl& link) {
+  const QUrl target = source().isEmpty() ? link : source().resolved(link);
+  if (target.adjusted(QUrl::RemoveFragment) == source().adjusted(QUrl::RemoveFragment) &&
+      target.hasFragment()) {
+    scrollToAnchor(target.fragment());
+    return;
+  }
+  setSource(target);
+}
+
+QImage THelpBrowser::MissingPicture() {
+  QImage mark(16, 16, QImage::Format_ARGB32);
+  mark.fill(Qt::transparent);
+  QPainter painter(&mark);
+  painter.setPen(Qt::gray);
+  painter.drawRect(0, 0, 15, 15);
+  painter.drawLine(0, 0, 15, 15);
+  painter.drawLine(0, 15, 15, 0);
+  return mark;
+}
+
+// The size the page gives a picture (its width and height attributes), or
+// an invalid size when it gives none.
+QSize THelpBrowser::ShownSize(const QUrl& name) const {
+  const QTextDocument* doc = document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      const QTextImageFormat image = format.toImageFormat();
+      if (doc->baseUrl().resolved(QUrl(image.name())) != name) continue;
+      const int w = qRound(image.width());
+      const int h = qRound(image.height());
+      if (w > 0 || h > 0) return QSize(w, h);
+    }
+  }
+  return {};
+}
+
+QImage THelpBrowser::LoadPicture(const QString& path, const QUrl& name) {
+  QByteArray bytes;
+  if (!ReadHelpFile(path, bytes).isEmpty()) return MissingPicture();
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  // The size is read from the file's header, before anything is decoded.
+  const QSize natural = reader.size();
+  if (natural.isEmpty() || natural.width() > kHelpPictureSide ||
+      natural.height() > kHelpPictureSide ||
+      qint64(natural.width()) * natural.height() * 4 > kHelpPictureBytes)
+    return MissingPicture();
+  // Decoded at the size the page shows it (at the screen's resolution), never
+  // larger than the picture is.
+  QSize shown = ShownSize(name);
+  if (shown.width() > 0 || shown.height() > 0) {
+    if (shown.width() <= 0) shown.setWidth(natural.width() * shown.height() / natural.height());
+    if (shown.height() <= 0) shown.setHeight(natural.height() * shown.width() / natural.width());
+    const qreal ratio = devicePixelRatioF();
+    shown = QSize(qCeil(shown.width() * ratio), qCeil(shown.height() * ratio));
+    if (shown.width() < natural.width() && shown.height() < natural.height() && !shown.isEmpty())
+      reader.setScaledSize(shown);
+  }
+  const QString key = path + u'@' + QString::number(reader.scaledSize().width()) + u'x' +
+                      QString::number(reader.scaledSize().height());
+  if (const auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
+  const qint64 cost = reader.scaledSize().isValid()
+                          ? qint64(reader.scaledSize().width()) * reader.scaledSize().height() * 4
+                          : qint64(natural.width()) * natural.height() * 4;
+  if (pictureBytes_ + cost > kHelpPicturesBytes) return MissingPicture();
+  QImage picture = reader.read();
+  if (picture.isNull()) return MissingPicture();
+  pictureBytes_ += picture.sizeInBytes();
+  pictures_.insert(key, picture);
+  return picture;
+}
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
+  const QString path = FileInFolder(name);
+  if (type == QTextDocument::ImageResource) {
+    // Decoded here, and never null: for a picture that it gets no image of,
+    // Qt would read the file by its name on its own, from anywhere.
+    return path.isEmpty() ? MissingPicture() : LoadPicture(path, name);
+  }
+  QByteArray bytes;
+  QString why;
+  if (path.isEmpty())
+    why = name.isLocalFile() || name.isRelative()
+              ? QStringLiteral("он лежит не в папке справки")
+              : QStringLiteral("справка открывает только свои страницы");
+  else
+    why = ReadHelpFile(path, bytes);
+  QString text;
+  if (why.isEmpty()) why = DecodeHelpText(bytes, text);
+  const bool page = type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource;
+  if (why.isEmpty() && page) why = CheckHelpPage(text, type == QTextDocument::HtmlResource);
+  if (why.isEmpty()) return text;
+  if (page)
+    return QStringLiteral("<p>Файл %1 не показан: %2.</p>")
+        .arg(name.toDisplayString(QUrl::PreferLocalFile).toHtmlEscaped(), why);
+  return QString();  // a style sheet
+}
+
+// ---------------------------------------------------------------------------
+// The help's window
+
+THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setWindowTitle(QStringLiteral("Зумбарок — справка"));
+  browser_ = new THelpBrowser(this);
+  browser_->setAccessibleName(QStringLiteral("Справка"));
+  // The windows' design font is small for reading pages of text.
+  QFont reading = browser_->font();
+  reading.setPixelSize(14);
+  browser_->setFont(reading);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  setFocusProxy(browser_);
+  resize(620, 480);
+}
+
+void THelpViewer::ShowMessage(const QString& text) {
+  browser_->SetFolder(QString());
+  browser_->clearHistory();
+  browser_->document()->setBaseUrl(QUrl());
+  browser_->setPlainText(text);
+}
+
+void THelpViewer::Load(const QString& helpFile) {
+  const QString path = FindHelpFile(helpFile);
+  if (path.isEmpty()) {
+    QString text =
+        QStringLiteral("Файл справки %1 не найден.\n\nОн искался здесь:\n").arg(helpFile);
+    for (const QString& place : HelpFileCandidates(helpFile))
+      text += QStringLiteral("  ") + place + u'\n';
+    ShowMessage(text);
+    return;
+  }
+  QByteArray bytes;
+  QString text;
+  QString why = ReadHelpFile(path, bytes);
+  if (why.isEmpty()) why = DecodeHelpText(bytes, text);
+  const bool html = IsHtmlPage(text);
+  if (why.isEmpty()) why = CheckHelpPage(text, html);
+  if (!why.isEmpty()) {
+    ShowMessage(QStringLiteral("Файл справки %1 не показан: %2.").arg(path, why));
+    return;
+  }
+  // The document is HTML or Markdown.  What it refers to is looked for
+  // relative to where the file really is, and only there.  Every opening
+  // starts afresh from the document itself, whatever page was shown last.
+  const QFileInfo real(QFileInfo(path).canonicalFilePath());
+  browser_->SetFolder(real.absolutePath());
+  const QUrl url = QUrl::fromLocalFile(real.absoluteFilePath());
+  browser_->clearHistory();
+  if (browser_->source() == url)
+    browser_->reload();
+  else
+    browser_->setSource(url, html ? QTextDocument::HtmlResource : QTextDocument::MarkdownResource);
+}
+
+// Escape closes the viewer.  This is a convenience of our own help window,
+// not one of the game's key rules: the game's windows never see the key.
+void THelpViewer::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+// The keyboard goes back to the window that opened the help.
+void THelpViewer::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (e->isAccepted() && parentWidget() != nullptr && parentWidget()->isVisible())
+    parentWidget()->activateWindow();
+}
+
+THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
+  auto* viewer = owner->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
+  const bool fresh = viewer == nullptr || !viewer->isVisible();
+  if (viewer == nullptr) viewer = new THelpViewer(owner);
+  if (fresh) {
+    // A viewer that was closed reads the file again: it may have changed
+    // or appeared meanwhile.  An open one keeps its page and its place.
+    viewer->Load(helpFile);
+    // Beside the owner, a little down and to the right, within the screen.
+    QPoint at = owner->frameGeometry().topLeft() + QPoint(40, 40);
+    if (const QScreen* screen = owner->screen()) {
+      const QRect area = screen->availableGeometry();
+      at.setX(
+          std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - viewer->width())));
+      at.setY(
+          std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer->height())));
+    }
+    // On Wayland the compositor places every window; a move would be lost.
+    if (CanPlaceWindows()) viewer->move(at);
+  }
+  // A minimised viewer comes back as it was.
+  if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
+  return viewer;
+}
