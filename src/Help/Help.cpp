@@ -101,6 +101,33 @@ int NestingOf(const QTextBlock& block) {
   return depth;
 }
 
+// How deeply the HTML source nests its tables, lists, quotes and divisions,
+// counted on the tags as written: Qt closes some of them on its own, so
+// this can only count more levels than Qt builds, never fewer.
+int TagNesting(const QString& html) {
+  static const QStringList kNesting = {QStringLiteral("table"), QStringLiteral("ul"),
+                                       QStringLiteral("ol"),    QStringLiteral("dl"),
+                                       QStringLiteral("blockquote"), QStringLiteral("div")};
+  int depth = 0;
+  int deepest = 0;
+  for (qsizetype i = html.indexOf(u'<'); i >= 0; i = html.indexOf(u'<', i + 1)) {
+    if (html.mid(i, 4) == QLatin1String("<!--")) {
+      i = html.indexOf(QLatin1String("-->"), i + 4);
+      if (i < 0) break;
+      continue;
+    }
+    qsizetype at = i + 1;
+    const bool closing = at < html.size() && html[at] == u'/';
+    if (closing) ++at;
+    qsizetype end = at;
+    while (end < html.size() && html[end].isLetterOrNumber()) ++end;
+    if (!kNesting.contains(html.mid(at, end - at).toLower())) continue;
+    depth = closing ? std::max(0, depth - 1) : depth + 1;
+    deepest = std::max(deepest, depth);
+  }
+  return deepest;
+}
+
 }  // namespace
 
 QString CheckHelpPage(const QString& text, bool html) {
@@ -111,7 +138,7 @@ QString CheckHelpPage(const QString& text, bool html) {
     scratch.setHtml(text);
   else
     scratch.setMarkdown(text);
-  int deepest = 0;
+  int deepest = html ? TagNesting(text) : 0;
   for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
     deepest = std::max(deepest, NestingOf(b));
   if (deepest > kHelpNestingLimit)

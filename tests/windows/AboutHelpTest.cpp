@@ -1,6 +1,7 @@
 // The About box, the game's icon and the help viewer opened with F1.
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -9,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QScrollBar>
+#include <QtMath>
 
 #include <functional>
 
@@ -104,6 +107,38 @@ QImage ImageOfPage(const QString& name) {
   return QImage::fromData(v.toByteArray());
 }
 
+// Clicks the link whose text is `text` in the viewer, as the player would.
+bool ClickLink(const QString& text) {
+  QTextBrowser* browser = Viewer()->Browser();
+  const QTextCursor found = browser->document()->find(text);
+  if (found.isNull()) return false;
+  QTextCursor inside(browser->document());
+  inside.setPosition(found.selectionStart() + 1);
+  browser->ensureCursorVisible();
+  const QRect at = browser->cursorRect(inside);
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+  return true;
+}
+
+// Records every URL handed to the desktop's URL opener (none should be).
+class UrlOpenerSpy : public QObject {
+  Q_OBJECT
+
+ public:
+  UrlOpenerSpy() {
+    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+  }
+  ~UrlOpenerSpy() override {
+    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
 enum class CloseBy { OkClick, OkReturn, OkSpace, WindowReturn, CloseBox };
 enum class Place { CurrentDir, ExecutableDir, Both, Nowhere };
 
@@ -130,6 +165,11 @@ class AboutHelpTest : public QObject {
   void helpRefusesWhatIsNotAHelpDocument();
   void helpLoadsOnlyFromItsOwnFolder();
   void viewerGoesWithTheMainWindow();
+  void helpRefusesDeepNesting_data();
+  void helpRefusesDeepNesting();
+  void helpPicturesAreBoundedAndDecodedOnce();
+  void linksStayInsideTheHelp();
+  void minimisedViewerComesBackOnF1();
 };
 
 void AboutHelpTest::aboutBoxAsDesigned() {
@@ -645,6 +685,172 @@ void AboutHelpTest::viewerGoesWithTheMainWindow() {
     QCOMPARE(viewer->parentWidget(), Form1);
   }
   QVERIFY(viewer.isNull());
+}
+
+// A page whose tables, lists or quotes nest deeper than a help needs is
+// refused before it is laid out (24 nested tables took Qt minutes), as the
+// help document and as a page it links to; the help's own depth is shown.
+void AboutHelpTest::helpRefusesDeepNesting_data() {
+  QTest::addColumn<QByteArray>("page");
+  QTest::addColumn<bool>("shown");
+  const auto nested = [](int levels, const char* open, const char* close) {
+    QByteArray page = "<html><body><p>Вложенная страница</p>";
+    for (int i = 0; i < levels; ++i) page += open;
+    page += "глубоко";
+    for (int i = 0; i < levels; ++i) page += close;
+    return page + "</body></html>";
+  };
+  QTest::newRow("24 nested tables") << nested(24, "<table><tr><td>", "</td></tr></table>") << false;
+  QTest::newRow("9 nested tables") << nested(9, "<table><tr><td>", "</td></tr></table>") << false;
+  QTest::newRow("8 nested tables") << nested(8, "<table><tr><td>", "</td></tr></table>") << true;
+  QTest::newRow("12 nested lists") << nested(12, "<ul><li>", "</li></ul>") << false;
+  QTest::newRow("tables in lists, 5 + 5") << nested(5, "<ul><li><table><tr><td>",
+                                                        "</td></tr></table></li></ul>")
+                                           << false;
+  QByteArray quotes = "Вложенная страница\n\n";
+  for (int i = 0; i < 12; ++i) quotes += "> ";
+  QTest::newRow("12 nested quotes in Markdown") << quotes + "глубоко\n" << false;
+}
+
+void AboutHelpTest::helpRefusesDeepNesting() {
+  QFETCH(QByteArray, page);
+  QFETCH(bool, shown);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  fx.Play(4);
+  Type(QStringLiteral("1"));
+  const QString before = GameState();
+
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), page));
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  const QString refused = QStringLiteral("вложены глубже 8 уровней");
+  if (shown) {
+    QVERIFY2(ViewerText().contains(QStringLiteral("глубоко")), qPrintable(ViewerText()));
+  } else {
+    QVERIFY2(ViewerText().startsWith(QStringLiteral("Файл справки ")) &&
+                 ViewerText().contains(refused),
+             qPrintable(ViewerText()));
+  }
+
+  // The same page reached by a link from a harmless help (a page's name
+  // tells the browser its kind).
+  const QByteArray linked = page.startsWith("<html>") ? "deep.html" : "deep.md";
+  QVERIFY(WriteFile(QString::fromLatin1(linked), page));
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
+                    "<html><body><p><a href=\"" + linked + "\">Дальше</a></p></body></html>"));
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_F1);
+  QVERIFY(ClickLink(QStringLiteral("Дальше")));
+  QTRY_VERIFY2(ViewerText().contains(shown ? QStringLiteral("глубоко") : refused),
+               qPrintable(ViewerText()));
+  QCOMPARE(GameState(), before);
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("2"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+}
+
+// A picture is measured before it is decoded: one too large to be a help's
+// picture is refused; one shown smaller than it is is decoded at the size
+// shown; one shown twice is decoded once.
+void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const auto picture = [](const char* name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image.save(QString::fromLatin1(name), "PNG");
+  };
+  QVERIFY(picture("wide.png", 3000, 4));         // a side over 2048
+  QVERIFY(picture("heavy.png", 2048, 600));      // 4.7 MB decoded
+  QVERIFY(picture("fits.png", 2048, 500));       // 3.9 MB decoded
+  QVERIFY(picture("photo.png", 400, 300));
+  QVERIFY(QFileInfo(QStringLiteral("heavy.png")).size() < kHelpSizeLimit);
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
+                    "<html><body><p>Картинки</p>"
+                    "<img src=\"wide.png\"><img src=\"heavy.png\"><img src=\"fits.png\">"
+                    "<img src=\"photo.png\" width=\"40\" height=\"30\">"
+                    "<img src=\"./photo.png\" width=\"40\" height=\"30\">"
+                    "<img src=\"photo.png\" width=\"80\">"
+                    "</body></html>"));
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  Viewer()->Browser()->document()->size();  // lays the page out: its pictures are loaded
+
+  QVERIFY(ImageOfPage(QStringLiteral("wide.png")) == THelpBrowser::MissingPicture());
+  QVERIFY(ImageOfPage(QStringLiteral("heavy.png")) == THelpBrowser::MissingPicture());
+  QCOMPARE(ImageOfPage(QStringLiteral("fits.png")).size(), QSize(2048, 500));
+  const qreal dpr = Viewer()->Browser()->devicePixelRatioF();
+  const QImage small = ImageOfPage(QStringLiteral("photo.png"));
+  QCOMPARE(small.size(), QSize(qCeil(40 * dpr), qCeil(30 * dpr)));
+  QCOMPARE(small.pixelColor(0, 0), QColor(Qt::darkGreen));
+  QCOMPARE(ImageOfPage(QStringLiteral("./photo.png")).cacheKey(), small.cacheKey());
+  QVERIFY(QTest::qWaitFor([] { return true; }, 10));
+  QVERIFY(BackToGame());
+}
+
+// Links never leave the help: a web or mail link is not handed to the
+// desktop and shows why; a place in the page scrolls there; a page beside
+// the help opens; and every new opening starts from the help document,
+// whatever was refused before.
+void AboutHelpTest::linksStayInsideTheHelp() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  UrlOpenerSpy spy;
+  QByteArray filler;
+  for (int i = 0; i < 80; ++i) filler += "<p>Строка " + QByteArray::number(i) + "</p>";
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
+                    "<html><body><p>Начало справки</p>"
+                    "<p><a href=\"https://example.org/x\">Сайт</a> "
+                    "<a href=\"mailto:a@example.org\">Почта</a> "
+                    "<a href=\"second.html\">Вторая</a> <a href=\"#end\">Вниз</a></p>" +
+                        filler + "<p><a name=\"end\"></a>Конец справки</p></body></html>"));
+  QVERIFY(WriteFile(QStringLiteral("second.html"), Page("Вторая страница")));
+  const QUrl help = QUrl::fromLocalFile(QDir::current().canonicalPath() + "/zumbhelp.hlp");
+
+  for (const QString& link : {QStringLiteral("Сайт"), QStringLiteral("Почта")}) {
+    Press(Qt::Key_F1);
+    QVERIFY(ViewerText().contains(QStringLiteral("Начало справки")));
+    QVERIFY(ClickLink(link));
+    QTRY_VERIFY2(ViewerText().contains(QStringLiteral("не показан")), qPrintable(ViewerText()));
+    QVERIFY(spy.opened.isEmpty());
+    // Closed and opened again: the help document, and its own links work.
+    Press(Qt::Key_Escape);
+    QVERIFY(!Viewer()->isVisible());
+    Press(Qt::Key_F1);
+    QCOMPARE(Viewer()->Browser()->source(), help);
+    QVERIFY2(ViewerText().contains(QStringLiteral("Начало справки")), qPrintable(ViewerText()));
+    QVERIFY(ClickLink(QStringLiteral("Вторая")));
+    QTRY_VERIFY2(ViewerText().contains(QStringLiteral("Вторая страница")),
+                 qPrintable(ViewerText()));
+    Press(Qt::Key_Escape);
+  }
+
+  Press(Qt::Key_F1);
+  QScrollBar* bar = Viewer()->Browser()->verticalScrollBar();
+  QCOMPARE(bar->value(), 0);
+  QVERIFY(ClickLink(QStringLiteral("Вниз")));
+  QTRY_VERIFY(bar->value() > 0);
+  QCOMPARE(Viewer()->Browser()->source().adjusted(QUrl::RemoveFragment), help);
+  QVERIFY(spy.opened.isEmpty());
+  QVERIFY(BackToGame());
+}
+
+void AboutHelpTest::minimisedViewerComesBackOnF1() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Страница")));
+  Press(Qt::Key_F1);
+  QPointer<THelpViewer> viewer = Viewer();
+  QVERIFY(viewer != nullptr);
+  viewer->showMinimized();
+  QTRY_VERIFY(viewer->isMinimized());
+  QVERIFY(BackToGame());
+  Press(Qt::Key_F1);
+  QTRY_VERIFY(!viewer->isMinimized());
+  QVERIFY(viewer->isVisible());
+  QVERIFY(HasKeyboard(viewer));
+  QCOMPARE(ViewerCount(), 1);
 }
 
 QTEST_MAIN(AboutHelpTest)
