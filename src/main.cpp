@@ -1,6 +1,7 @@
 // Зумбарок: bulls and cows, the player against the computer.
 
 #include "Forms.h"
+#include "Guards.h"
 #include "InputBox.h"
 #include "MainBox.h"
 #include "SAbutBox.h"
@@ -11,6 +12,7 @@
 #include "SWinBox.h"
 
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   TQtApplication qt(argc, argv);
   TApplication application;
   try {

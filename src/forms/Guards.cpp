@@ -21,12 +21,9 @@ constexpr std::array kTerminationSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end, for the signal handler; -1 while no object lives.
 volatile sig_atomic_t wakeFd = -1;
-// The dispositions to restore, one per signal; unset where the signal was
-// left alone.
-std::array<struct sigaction, kTerminationSignals.size()> previous{};
-std::array<bool, kTerminationSignals.size()> installed{};
 
 void WakeOnSignal(int) {
+  if (wakeFd < 0) return;  // the application has ended: nothing to wake
   const int savedErrno = errno;
   const char byte = 1;
   // A full pipe has a wake-up pending already; nothing is lost.
@@ -50,20 +47,17 @@ TTerminationSignals::TTerminationSignals() {
   action.sa_handler = WakeOnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
-    installed[i] = false;
-    if (::sigaction(kTerminationSignals[i], nullptr, &previous[i]) != 0) continue;
-    if (previous[i].sa_handler == SIG_IGN) continue;
-    installed[i] = ::sigaction(kTerminationSignals[i], &action, nullptr) == 0;
+  for (const int signal : kTerminationSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) continue;
+    if (previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
   }
 }
 
 TTerminationSignals::~TTerminationSignals() {
   if (pipe_[1] < 0) return;
-  for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
-    if (installed[i]) ::sigaction(kTerminationSignals[i], &previous[i], nullptr);
-    installed[i] = false;
-  }
+  // The handlers stay, and find no pipe to write to.
   wakeFd = -1;
   ::close(pipe_[0]);
   ::close(pipe_[1]);
@@ -81,6 +75,10 @@ void TTerminationSignals::Terminate() {
     auto* dialog = qobject_cast<QDialog*>(window);
     if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
   }
+}
+
+void IgnoreBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 QString ExceptionMessage(const std::exception& e) {

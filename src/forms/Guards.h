@@ -21,7 +21,9 @@ class QWidget;
 // TApplication::Terminate.  A save that is under way when the signal comes
 // thus runs to its end before anything else happens.  A signal that was
 // ignored when this object was made (nohup, a shell's background job) stays
-// ignored.  Needs the QApplication; TApplication makes one for its lifetime.
+// ignored.  The handler stays installed after the object has gone, doing
+// nothing: the process is then on its way out, and a second signal must not
+// kill it half-way through its clean end.  Needs the QApplication; TApplication makes one for its lifetime.
 class TTerminationSignals : public QObject {
   Q_OBJECT
 
@@ -37,6 +39,11 @@ class TTerminationSignals : public QObject {
   int pipe_[2] = {-1, -1};
   QSocketNotifier* notifier_ = nullptr;
 };
+
+// A write to a pipe or socket whose reader has gone (the game's error
+// output piped into a launcher that closed its end) fails with EPIPE instead
+// of killing the process with SIGPIPE.  Called first thing in main.
+void IgnoreBrokenPipes();
 
 // What the error box says of an exception that escaped a handler or the
 // start: in Russian, what went wrong, and the exception's own text when it

@@ -111,10 +111,15 @@ class GuardsTest : public QObject {
 void GuardsTest::signalEndsTheGame_data() {
   QTest::addColumn<int>("signal");
   QTest::addColumn<bool>("hangupIgnored");  // as under nohup
-  QTest::newRow("SIGTERM") << SIGTERM << false;
-  QTest::newRow("SIGINT") << SIGINT << false;
-  QTest::newRow("SIGHUP") << SIGHUP << false;
-  QTest::newRow("SIGTERM, SIGHUP ignored from the start") << SIGTERM << true;
+  QTest::addColumn<bool>("storm");          // the signal again and again until the end
+  QTest::addColumn<bool>("readerGone");     // its error output a pipe nobody reads
+  QTest::newRow("SIGTERM") << SIGTERM << false << false << false;
+  QTest::newRow("SIGINT") << SIGINT << false << false << false;
+  QTest::newRow("SIGHUP") << SIGHUP << false << false << false;
+  QTest::newRow("SIGTERM, SIGHUP ignored from the start") << SIGTERM << true << false << false;
+  QTest::newRow("SIGTERM again and again") << SIGTERM << false << true << false;
+  QTest::newRow("SIGINT again and again") << SIGINT << false << true << false;
+  QTest::newRow("error output a pipe whose reader has gone") << SIGTERM << false << false << true;
 }
 
 // The built game, started as a player would start it, exits normally with
@@ -122,6 +127,8 @@ void GuardsTest::signalEndsTheGame_data() {
 void GuardsTest::signalEndsTheGame() {
   QFETCH(int, signal);
   QFETCH(bool, hangupIgnored);
+  QFETCH(bool, storm);
+  QFETCH(bool, readerGone);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QProcess game;
@@ -132,12 +139,22 @@ void GuardsTest::signalEndsTheGame() {
   game.setProcessEnvironment(environment);
   // Whatever this test process does with signals, the game starts with the
   // defaults, as from a desktop or a terminal.
-  game.setChildProcessModifier([hangupIgnored] {
+  game.setChildProcessModifier([hangupIgnored, readerGone] {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
     if (hangupIgnored) std::signal(SIGHUP, SIG_IGN);
+    if (readerGone) {
+      // A launcher that closed its end of the game's log: every warning the
+      // game writes meets a broken pipe.
+      int ends[2];
+      if (::pipe(ends) == 0) {
+        ::close(ends[0]);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+      }
+    }
   });
   game.start();
   QVERIFY(game.waitForStarted());
@@ -158,7 +175,24 @@ void GuardsTest::signalEndsTheGame() {
   QCOMPARE(InMask(caught, SIGHUP), !hangupIgnored);
   QCOMPARE(InMask(ignored, SIGHUP), hangupIgnored);
 
+  QCOMPARE(InMask(ignored, SIGPIPE), true);
+  if (readerGone) {
+    // Warnings written now and at the end meet the broken pipe.
+    QTest::qWait(200);
+    QCOMPARE(game.state(), QProcess::Running);
+  }
+
   QCOMPARE(::kill(static_cast<pid_t>(pid), signal), 0);
+  if (storm) {
+    // Every millisecond until it has gone (a zombie still takes signals):
+    // no signal, however late in the game's end, may kill it.
+    for (int i = 0; i < 2000; ++i) {
+      if (::kill(static_cast<pid_t>(pid), signal) != 0) break;
+      ::usleep(1000);
+      QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ")) break;
+    }
+  }
   QVERIFY2(game.waitForFinished(30000), "the game goes on after the signal");
   QCOMPARE(game.exitStatus(), QProcess::NormalExit);
   QCOMPARE(game.exitCode(), 0);
