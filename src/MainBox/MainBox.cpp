@@ -227,7 +227,7 @@ void TForm1::FormCreate(QObject*) {
   Engine->ResetCandidates();
   Engine->GenerateSecret();
   PlayerName = QStringLiteral("Игрок");
-  if (const auto name = ReadPlayerName(kPlayerNameFile)) PlayerName = *name;
+  if (const auto name = ReadPlayerName(PlayerNameFilePath())) PlayerName = *name;
   Label3->SetCaption(PlayerName);
   LayoutForDigits(Engine->Digits);
 }

@@ -128,12 +128,36 @@ class TemporaryFile {
   QByteArray path_;
 };
 
+// Makes an absolute folder and the folders above it that are missing;
+// 0 on success, else the errno of the step that failed.
+int MakeFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+  for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
+    const QByteArray part = slash < 0 ? path : path.left(slash);
+    if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return errno;
+    if (slash < 0) break;
+  }
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
 // The system's reason in Russian, and the step it stopped at.
 QString StepFailed(const char* step, int error) {
   return QStringLiteral("%1 (%2)").arg(SystemErrorText(error), QString::fromUtf8(step));
 }
 
 }  // namespace
+
+QString PlayerNameFilePath() {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(kPlayerNameFile).constData(), &info) == 0) return kPlayerNameFile;
+  QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  // The variable counts only as an absolute path, as the XDG rules say.
+  if (config.isEmpty() || QDir::isRelativePath(config))
+    config = QDir::homePath() + QStringLiteral("/.config");
+  return QDir::cleanPath(config + QStringLiteral("/zumbarok/") + kPlayerNameFile);
+}
 
 bool IsStorableNameCharacter(QChar c) {
   return !IsControl(c) && IsCp1251Encodable(c);
@@ -193,6 +217,9 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   // checked: a write, the flush to the disk and even the close can fail (a
   // full disk, a network file system), and then the old file stays.
   const QFileInfo info(target.path);
+  if (const int error = MakeFolder(info.absolutePath()); error != 0)
+    return QStringLiteral("%1 (при создании папки %2)")
+        .arg(SystemErrorText(error), info.absolutePath());
   TemporaryFile temporary;
   if (!temporary.Create(info.absolutePath(), info.fileName()))
     return StepFailed("при создании временного файла", errno);

@@ -13,8 +13,15 @@
 #include <functional>
 #include <optional>
 
-// The player-name file, by bare name in the current directory.
+// The player-name file's name.
 inline const QString kPlayerNameFile = QStringLiteral("bulls.cfg");
+
+// Where the player's name is kept: bulls.cfg in the current directory when
+// one stands there (whatever it is: the reader and the writer say why they
+// cannot use something that is not a regular file), so that existing files
+// keep working; otherwise zumbarok/bulls.cfg in the folder where the desktop
+// keeps settings ($XDG_CONFIG_HOME, or ~/.config when that is unset).
+QString PlayerNameFilePath();
 
 inline constexpr int kNameRecordSize = 21;
 inline constexpr int kMaxNameLength = 20;
@@ -43,7 +50,8 @@ std::optional<QByteArray> RecordFromName(QStringView name);
 
 // Writes the record of name to the file at path, replacing it whole or not
 // at all: the old file stays as it was unless the new one was written in
-// full.  A symbolic link at path is followed, and the file it leads to is
+// full.  A missing folder is made (the settings folder, on the first save).
+// A symbolic link at path is followed, and the file it leads to is
 // replaced; only a regular file is ever replaced: when path is, or leads to,
 // a directory, a device, a FIFO or a socket, nothing is written.  nullopt on
 // success, otherwise why nothing was saved, in Russian whatever the locale.

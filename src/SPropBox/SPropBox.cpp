@@ -76,11 +76,12 @@ void TPropertiesBox::FormActivate(QObject*) {
 
 void TPropertiesBox::Button1Click(QObject*) {
   PlayerName = Edit1->text();
-  if (const std::optional<QString> failure = SavePlayerName(kPlayerNameFile, PlayerName)) {
+  const QString file = PlayerNameFilePath();
+  if (const std::optional<QString> failure = SavePlayerName(file, PlayerName)) {
     // The name holds for this run all the same; the file keeps the old one.
     ShowSaveFailure(this, QStringLiteral("Не удалось сохранить имя в файл %1: %2\n"
                                          "Новое имя действует до выхода из игры.")
-                              .arg(kPlayerNameFile, *failure));
+                              .arg(file, *failure));
   }
   Close();
 }

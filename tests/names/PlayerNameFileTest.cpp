@@ -395,3 +395,100 @@ TEST_F(NameSave, FileReplacedDuringTheWriteIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the name is kept: bulls.cfg in the current directory when anything
+// stands there, else the settings folder; the save makes that folder.
+class NamePlace : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("cwd"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("home"));
+    oldCwd_ = QDir::currentPath();
+    oldHome_ = qgetenv("HOME");
+    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir::setCurrent(dir_.filePath("cwd")));
+    qputenv("HOME", QFile::encodeName(dir_.filePath("home")));
+  }
+  void TearDown() override {
+    QDir::setCurrent(oldCwd_);
+    qputenv("HOME", oldHome_);
+    if (hadConfig_)
+      qputenv("XDG_CONFIG_HOME", oldConfig_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  QTemporaryDir dir_;
+  QString oldCwd_;
+  QByteArray oldHome_, oldConfig_;
+  bool hadConfig_ = false;
+};
+
+TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
+  const QString xdg = dir_.filePath("xdg");
+  const QString home = dir_.filePath("home");
+  const struct {
+    const char* label;
+    const char* inCwd;  // what stands at ./bulls.cfg: "", "file", "dir", "dangling"
+    const char* config;  // XDG_CONFIG_HOME: nullptr unset, "" empty, else as given
+    QString expected;
+  } cases[] = {
+      {"a file here", "file", "xdg", u"bulls.cfg"_s},
+      {"a folder here: refused later, never passed over", "dir", "xdg", u"bulls.cfg"_s},
+      {"a dangling link here", "dangling", "xdg", u"bulls.cfg"_s},
+      {"nothing here, XDG_CONFIG_HOME set", "", "xdg", xdg + "/zumbarok/bulls.cfg"},
+      {"nothing here, XDG_CONFIG_HOME unset", "", nullptr, home + "/.config/zumbarok/bulls.cfg"},
+      {"nothing here, XDG_CONFIG_HOME empty", "", "", home + "/.config/zumbarok/bulls.cfg"},
+      {"nothing here, XDG_CONFIG_HOME relative", "", "relative",
+       home + "/.config/zumbarok/bulls.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile::remove("bulls.cfg");
+    QDir().rmdir("bulls.cfg");
+    const std::string_view kind = c.inCwd;
+    if (kind == "file") ASSERT_TRUE(QFile("bulls.cfg").open(QIODevice::WriteOnly));
+    if (kind == "dir") ASSERT_TRUE(QDir().mkdir("bulls.cfg"));
+    if (kind == "dangling") ASSERT_TRUE(MakeLink("nowhere", "bulls.cfg"));
+    if (c.config == nullptr)
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", std::string_view(c.config) == "xdg" ? QFile::encodeName(xdg)
+                                                                     : QByteArray(c.config));
+    EXPECT_EQ(PlayerNameFilePath(), c.expected);
+  }
+}
+
+// The first save makes the settings folder and writes only there; every
+// refusal of the save holds at that place too.
+TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
+  const QString path = PlayerNameFilePath();
+  EXPECT_EQ(SavePlayerName(path, u"Новый"_s), std::nullopt);
+  EXPECT_EQ(ReadPlayerName(path), u"Новый"_s);
+  EXPECT_TRUE(QDir(dir_.filePath("cwd")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+  EXPECT_TRUE(QDir(dir_.filePath("home")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+  EXPECT_EQ(QDir(dir_.filePath("xdg/zumbarok")).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot),
+            QStringList{u"bulls.cfg"_s});
+
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const std::optional<QString> fifo = SavePlayerName(path, u"Новый"_s);
+  ASSERT_TRUE(fifo.has_value());
+  EXPECT_TRUE(fifo->contains(u"именованный канал"_s)) << fifo->toStdString();
+
+  // The settings folder cannot be made: a file stands in its way.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("blocked")));
+  ASSERT_TRUE(QFile(dir_.filePath("blocked")).open(QIODevice::WriteOnly));
+  const std::optional<QString> blocked = SavePlayerName(PlayerNameFilePath(), u"Новый"_s);
+  ASSERT_TRUE(blocked.has_value());
+  EXPECT_TRUE(blocked->contains(u"не является каталогом"_s)) << blocked->toStdString();
+  EXPECT_EQ(QFileInfo(dir_.filePath("blocked")).size(), 0);
+}
+
+}  // namespace
