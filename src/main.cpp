@@ -1,6 +1,7 @@
 // Зумбарок: bulls and cows, the player against the computer.
 
-#include "Forms.h"
+#include "Application.h"
+#include "Guards.h"
 #include "InputBox.h"
 #include "MainBox.h"
 #include "SAbutBox.h"

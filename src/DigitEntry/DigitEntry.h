@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 // One window's keys and entry state, gathered afresh for every key press.
 struct TDigitKeypad {

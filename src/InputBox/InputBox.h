@@ -1,8 +1,9 @@
 // The new game dialog: the digit count and the player's secret number.
 #pragma once
 
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
 #include "GameEngine.h"
 
 extern TCell NewEntered;    // digits in the dialog's entry field

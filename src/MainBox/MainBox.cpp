@@ -1,8 +1,13 @@
 #include "MainBox.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "InputBox.h"
 #include "PlayerNameFile.h"
 #include "SAbutBox.h"

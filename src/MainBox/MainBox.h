@@ -4,8 +4,13 @@
 
 #include <QString>
 
+class QAction;
+class QMenu;
+class QMenuBar;
+
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
 #include "GameEngine.h"
 
 // Shared state.  Engine is created before any window exists and deleted with

@@ -9,7 +9,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 // The 32 x 32 icon of the game: a cartoon bull's head.
 QPixmap ZumbarokPixmap();

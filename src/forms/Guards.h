@@ -1,7 +1,11 @@
 // What reaches the application from outside its windows' handlers: a signal
 // that asks the process to end, and an exception that escapes a handler.
+// Every exception the game catches is caught here: in TQtApplication::notify
+// for the handlers, and in main for the start, both reported through
+// TApplication::ShowException, which shows ShowExceptionBox.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 
@@ -21,7 +25,8 @@ class QWidget;
 // TApplication::Terminate.  A save that is under way when the signal comes
 // thus runs to its end before anything else happens.  A signal that was
 // ignored when this object was made (nohup, a shell's background job) stays
-// ignored.  Needs the QApplication; TApplication makes one for its lifetime.
+// ignored.  Needs the QApplication, which main makes before the TApplication
+// that keeps one of these for its lifetime.
 class TTerminationSignals : public QObject {
   Q_OBJECT
 
@@ -43,6 +48,19 @@ class TTerminationSignals : public QObject {
 // can help.
 QString ExceptionMessage(const std::exception& e);
 
-// Shows the error box of TApplication::ShowException: a critical message box
-// by default; tests put their own function in its place.
+// Shows the error box of an exception, ExceptionMessage(e), over `parent`
+// with the caption `title`, through ShowErrorBox.
+void ShowExceptionBox(QWidget* parent, const QString& title, const std::exception& e);
+
+// Shows the error box: a critical message box by default; tests put their
+// own function in its place.
 extern std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowErrorBox;
+
+// The Qt application of the process.  An exception that escapes an event
+// handler is shown in the error box (TApplication::ShowException) and the
+// message loop goes on.
+class TQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -7,8 +7,9 @@
 
 #include <memory>
 
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
 
 namespace {
 

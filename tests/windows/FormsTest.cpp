@@ -10,7 +10,9 @@
 
 #include <memory>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Controls.h"
+#include "Form.h"
 #include "ModalDriver.h"
 
 namespace {

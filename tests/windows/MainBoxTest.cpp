@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "Forms.h"
+#include "Application.h"
 #include "InputBox.h"
 #include "MainBox.h"
 #include "SAbutBox.h"
