@@ -79,8 +79,6 @@ Q_DECLARE_METATYPE(Away)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
 
-namespace {}  // namespace
-
 class FormsTest : public QObject {
   Q_OBJECT
 
