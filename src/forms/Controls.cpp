@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-
 TButton::TButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
     : QPushButton(caption, parent) {
   setGeometry(left, top, width, height);
@@ -273,4 +272,3 @@ void TRadioGroup::SetItemIndex(int index) {
   settingIndex_ = false;
   if (OnClick) OnClick(this);
 }
-

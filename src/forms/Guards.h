@@ -1,8 +1,8 @@
 // What reaches the application from outside its windows' handlers: a signal
 // that asks the process to end, and an exception that escapes a handler.
-// Every exception the game catches is caught here: in TQtApplication::notify
-// for the handlers, and in main for the start, both reported through
-// TApplication::ShowException, which shows ShowExceptionBox.
+// The exception handling of the game is all here: TQtApplication::notify
+// catches what escapes a handler (main catches what escapes the start), and
+// TApplication::ShowException reports either through ShowExceptionBox.
 #pragma once
 
 #include <QApplication>

@@ -258,9 +258,8 @@ void AccessibilityTest::aMoveIsAnnounced() {
   QVERIFY(StartGame(3, QStringLiteral("123"), CountBy::AccessibleAction));
   QCOMPARE(Engine->Digits, 3);
   EventLog log;
-  const QString guess = ComputerSecret() == QStringLiteral("456")
-                            ? QStringLiteral("457")
-                            : QStringLiteral("456");
+  const QString guess =
+      ComputerSecret() == QStringLiteral("456") ? QStringLiteral("457") : QStringLiteral("456");
   Type(guess);
   QVERIFY(Notifications(log).isEmpty());  // typing is echoed by the reader itself
   Type(QStringLiteral("\n"));

@@ -107,8 +107,7 @@ void Act(const std::function<TDigitKeypad()>& keypad, const QString& actions) {
     } else if (a == u"k<") {
       QTest::mouseClick(keypad().Backspace, Qt::LeftButton);
     } else if (a.startsWith(u'k')) {
-      QTest::mouseClick(keypad().Keys[static_cast<std::size_t>(a[1].digitValue())],
-                        Qt::LeftButton);
+      QTest::mouseClick(keypad().Keys[static_cast<std::size_t>(a[1].digitValue())], Qt::LeftButton);
     } else {
       Type(a);
     }
@@ -164,11 +163,11 @@ void DigitEntryTest::rules_data() {
       {"limit 9 leaves one key", 9, "1 2 3 4 5 6 7 8 9 0", "123456789", "0", "Ввод", 0},
       {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0},
       {"click <- loses focus", 4, "1 2 k<", "1", "023456789", "window", 0},
-      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456",
-       "0123789", "Ввод", 0},
+      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789",
+       "Ввод", 0},
       {"Return enters a complete entry", 3, "4 5 6 ret", "456", "0123789", "Ввод", 1},
-      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45",
-       "01236789", "window", 0},
+      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789",
+       "window", 0},
   };
   const std::pair<On, const char*> keypads[] = {
       {On::TestPad, "test pad"},

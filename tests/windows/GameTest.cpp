@@ -51,15 +51,16 @@ QString OtherNumber(int digits, const QString& avoid) {
 }
 
 bool InNoGameState() {
-  return EnabledDigits(Form1->KeypadKeys()).isEmpty() && !Form1->Button11->isEnabled() && !Form1->Button12->isEnabled() &&
-         !Form1->Memo->isEnabled() && !Form1->Memo1->isEnabled() && !Form1->Hint->isEnabled() &&
+  return EnabledDigits(Form1->KeypadKeys()).isEmpty() && !Form1->Button11->isEnabled() &&
+         !Form1->Button12->isEnabled() && !Form1->Memo->isEnabled() && !Form1->Memo1->isEnabled() &&
+         !Form1->Hint->isEnabled() &&
          Form1->StatusBar->SimpleText() == QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
 }
 
 bool InFreshGame(const QString& playerSecret) {
-  return EnabledDigits(Form1->KeypadKeys()) == QStringLiteral("123456789") && Form1->Button11->isEnabled() &&
-         Form1->Button12->isEnabled() && Form1->Memo->isEnabled() && Form1->Memo1->isEnabled() &&
-         Form1->Hint->isEnabled() && Form1->Memo->Lines().isEmpty() &&
+  return EnabledDigits(Form1->KeypadKeys()) == QStringLiteral("123456789") &&
+         Form1->Button11->isEnabled() && Form1->Button12->isEnabled() && Form1->Memo->isEnabled() &&
+         Form1->Memo1->isEnabled() && Form1->Hint->isEnabled() && Form1->Memo->Lines().isEmpty() &&
          Form1->Memo1->Lines().isEmpty() && Form1->Edit->Text().isEmpty() && Engine->Move == 0 &&
          Entered == 0 &&
          Form1->StatusBar->SimpleText() == QStringLiteral("Игрок загадал число ") + playerSecret;

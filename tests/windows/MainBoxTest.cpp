@@ -3,8 +3,8 @@
 // DigitEntryTest, run on this window too.
 
 #include <QAccessible>
-#include <QFontInfo>
 #include <QAction>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
