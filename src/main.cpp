@@ -1,6 +1,6 @@
 // Зумбарок: bulls and cows, the player against the computer.
 
-#include "Forms.h"
+#include "Application.h"
 #include "Guards.h"
 #include "InputBox.h"
 #include "MainBox.h"

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-#include "Forms.h"
+#include "Form.h"
 #include "SmallFile.h"
 
 // ---------------------------------------------------------------------------
@@ -370,8 +370,7 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
       at.setY(
           std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer->height())));
     }
-    // On Wayland the compositor places every window; a move would be lost.
-    if (CanPlaceWindows()) viewer->move(at);
+    PlaceWindow(viewer, at);
   }
   // A minimised viewer comes back as it was.
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);

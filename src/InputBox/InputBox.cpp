@@ -6,7 +6,9 @@ TCell NewEntered = 0;
 bool NewZeroUnused = true;
 TNewBox* NewBox = nullptr;
 
-TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
+TNewBox::TNewBox()
+    : TForm(QStringLiteral("Новая игра"), 229, 236),
+      TKeypadWindow(&NewEntered, &NewZeroUnused, [] { return Engine->Digits; }) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   QWidget* c = Client();
@@ -57,34 +59,11 @@ TNewBox::TNewBox() : TForm(QStringLiteral("Новая игра"), 229, 236) {
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   OnActivate = [this](QObject* s) { FormActivate(s); };
-  OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
   RadioGroup1->OnClick = [this](QObject* s) { RadioGroup1Click(s); };
-  for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
-                     Button9, Button10, Button11, Button12})
-    b->OnKeyPress = OnKeyPress;
-  ConnectKeypad(this);
+  ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   Button13->OnClick = [this](QObject* s) { Button13Click(s); };
   Button14->OnClick = [this](QObject* s) { Button14Click(s); };
-}
-
-TButton* TNewBox::DigitKey(int d) const {
-  return KeypadKeys()[static_cast<std::size_t>(d)];
-}
-
-std::array<TButton*, 10> TNewBox::KeypadKeys() const {
-  return {Button10, Button1, Button2, Button3, Button4,
-          Button5,  Button6, Button7, Button8, Button9};
-}
-
-TDigitKeypad TNewBox::Keypad() {
-  return {.Keys = KeypadKeys(),
-          .Backspace = Button11,
-          .Enter = Button12,
-          .Edit = Edit,
-          .Entered = &NewEntered,
-          .ZeroUnused = &NewZeroUnused,
-          .Limit = Engine->Digits};
 }
 
 void TNewBox::FormActivate(QObject*) {
@@ -98,43 +77,6 @@ void TNewBox::FormActivate(QObject*) {
 void TNewBox::RadioGroup1Click(QObject*) {
   Engine->Digits = RadioGroup1->ItemIndex() + 3;
   TakeFocusOff(RadioGroup1);
-}
-
-void TNewBox::Button1Click(QObject*) {
-  TypeDigit(Keypad(), 1);
-}
-void TNewBox::Button2Click(QObject*) {
-  TypeDigit(Keypad(), 2);
-}
-void TNewBox::Button3Click(QObject*) {
-  TypeDigit(Keypad(), 3);
-}
-void TNewBox::Button4Click(QObject*) {
-  TypeDigit(Keypad(), 4);
-}
-void TNewBox::Button5Click(QObject*) {
-  TypeDigit(Keypad(), 5);
-}
-void TNewBox::Button6Click(QObject*) {
-  TypeDigit(Keypad(), 6);
-}
-void TNewBox::Button7Click(QObject*) {
-  TypeDigit(Keypad(), 7);
-}
-void TNewBox::Button8Click(QObject*) {
-  TypeDigit(Keypad(), 8);
-}
-void TNewBox::Button9Click(QObject*) {
-  TypeDigit(Keypad(), 9);
-}
-void TNewBox::Button10Click(QObject*) {
-  TypeDigit(Keypad(), 0);
-}
-void TNewBox::Button11Click(QObject*) {
-  DeleteDigit(Keypad(), false);
-}
-void TNewBox::FormKeyPress(QObject*, QChar& key) {
-  TypeKey(Keypad(), key);
 }
 
 void TNewBox::Button12Click(QObject*) {

@@ -1,14 +1,15 @@
 // The new game dialog: the digit count and the player's secret number.
 #pragma once
 
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
 #include "GameEngine.h"
 
 extern TCell NewEntered;    // digits in the dialog's entry field
 extern bool NewZeroUnused;  // 0 not yet typed into the dialog's entry
 
-class TNewBox : public TForm {
+class TNewBox : public TForm, public TKeypadWindow<TNewBox> {
   Q_OBJECT
 
  public:
@@ -22,27 +23,15 @@ class TNewBox : public TForm {
   TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
       *Button10, *Button11, *Button13;
 
-  TDigitKeypad Keypad();
-  TButton* DigitKey(int d) const;
-  std::array<TButton*, 10> KeypadKeys() const;  // [d] types digit d
+  // The keypad's handlers Button1Click..Button11Click, FormKeyPress, and
+  // DigitKey / KeypadKeys / Keypad come from TKeypadWindow, on the dialog's
+  // entry state (NewEntered, NewZeroUnused).
 
   void FormActivate(QObject* sender);
   void RadioGroup1Click(QObject* sender);
-  void Button1Click(QObject* sender);
-  void Button2Click(QObject* sender);
-  void Button3Click(QObject* sender);
-  void Button4Click(QObject* sender);
-  void Button5Click(QObject* sender);
-  void Button6Click(QObject* sender);
-  void Button7Click(QObject* sender);
-  void Button8Click(QObject* sender);
-  void Button9Click(QObject* sender);
-  void Button10Click(QObject* sender);
-  void Button11Click(QObject* sender);
   void Button12Click(QObject* sender);
   void Button13Click(QObject* sender);
   void Button14Click(QObject* sender);
-  void FormKeyPress(QObject* sender, QChar& key);
 };
 
 extern TNewBox* NewBox;

@@ -1,8 +1,13 @@
 #include "MainBox.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "Help.h"
 #include "InputBox.h"
 #include "PlayerNameFile.h"
@@ -44,7 +49,9 @@ void SetTextColour(TMemo* memo, const QColor& colour) {
 
 }  // namespace
 
-TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
+TForm1::TForm1()
+    : TForm(QStringLiteral("Зумбарок"), 573, 186),
+      TKeypadWindow(&Entered, &ZeroUnused, [] { return Engine->Digits; }) {
   // The bull's head, for this window and every other one of the game.
   QApplication::setWindowIcon(ZumbarokIcon());
   // The desktop entry the windows belong to (on Wayland their app id).
@@ -128,13 +135,9 @@ TForm1::TForm1() : TForm(QStringLiteral("Зумбарок"), 573, 186) {
   OnCreate = [this](QObject* s) { FormCreate(s); };
   OnDestroy = [this](QObject* s) { FormDestroy(s); };
   OnKeyDown = [this](QObject* s, int k, TShiftState sh) { FormKeyDown(s, k, sh); };
-  OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
   OnKeyUp = [this](QObject* s, int k, TShiftState sh) { FormKeyUp(s, k, sh); };
+  ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
   Memo->OnKeyPress = OnKeyPress;
-  for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
-                     Button9, Button10, Button11, Button12})
-    b->OnKeyPress = OnKeyPress;
-  ConnectKeypad(this);
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });
   connect(Hint, &QAction::triggered, this, [this] { HintClick(Hint); });
@@ -148,63 +151,6 @@ TForm1::~TForm1() {
   OnDestroy(this);  // runs while the controls still exist
   OnDestroy = nullptr;
   if (Form1 == this) Form1 = nullptr;
-}
-
-TButton* TForm1::DigitKey(int d) const {
-  return KeypadKeys()[static_cast<std::size_t>(d)];
-}
-
-std::array<TButton*, 10> TForm1::KeypadKeys() const {
-  return {Button10, Button1, Button2, Button3, Button4,
-          Button5,  Button6, Button7, Button8, Button9};
-}
-
-TDigitKeypad TForm1::Keypad() {
-  return {.Keys = KeypadKeys(),
-          .Backspace = Button11,
-          .Enter = Button12,
-          .Edit = Edit,
-          .Entered = &Entered,
-          .ZeroUnused = &ZeroUnused,
-          .Limit = Engine->Digits};
-}
-
-void TForm1::Button1Click(QObject*) {
-  TypeDigit(Keypad(), 1);
-}
-void TForm1::Button2Click(QObject*) {
-  TypeDigit(Keypad(), 2);
-}
-void TForm1::Button3Click(QObject*) {
-  TypeDigit(Keypad(), 3);
-}
-void TForm1::Button4Click(QObject*) {
-  TypeDigit(Keypad(), 4);
-}
-void TForm1::Button5Click(QObject*) {
-  TypeDigit(Keypad(), 5);
-}
-void TForm1::Button6Click(QObject*) {
-  TypeDigit(Keypad(), 6);
-}
-void TForm1::Button7Click(QObject*) {
-  TypeDigit(Keypad(), 7);
-}
-void TForm1::Button8Click(QObject*) {
-  TypeDigit(Keypad(), 8);
-}
-void TForm1::Button9Click(QObject*) {
-  TypeDigit(Keypad(), 9);
-}
-void TForm1::Button10Click(QObject*) {
-  TypeDigit(Keypad(), 0);
-}
-void TForm1::Button11Click(QObject*) {
-  DeleteDigit(Keypad(), false);
-}
-
-void TForm1::FormKeyPress(QObject*, QChar& key) {
-  TypeKey(Keypad(), key);
 }
 
 void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {

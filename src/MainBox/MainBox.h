@@ -4,8 +4,13 @@
 
 #include <QString>
 
+class QAction;
+class QMenu;
+class QMenuBar;
+
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
 #include "GameEngine.h"
 
 // Shared state.  Engine is created before any window exists and deleted with
@@ -16,7 +21,7 @@ extern bool ZeroUnused;      // 0 not yet typed into the current entry
 extern bool DialogAccepted;  // the new game dialog accepted a number
 extern QString PlayerName;
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   Q_OBJECT
 
  public:
@@ -38,26 +43,13 @@ class TForm1 : public TForm {
   TMemo* Memo1;  // the computer's log
   TLabel *Label2, *Label3;
 
-  // The digit keys, Button10 being "0", with the main window's entry state.
-  TDigitKeypad Keypad();
-  TButton* DigitKey(int d) const;
-  std::array<TButton*, 10> KeypadKeys() const;  // [d] types digit d
+  // The keypad's handlers Button1Click..Button11Click, FormKeyPress, and
+  // DigitKey / KeypadKeys / Keypad come from TKeypadWindow, on the main
+  // window's entry state (Entered, ZeroUnused).
 
-  void Button1Click(QObject* sender);
-  void Button2Click(QObject* sender);
-  void Button3Click(QObject* sender);
-  void Button4Click(QObject* sender);
-  void Button5Click(QObject* sender);
-  void Button6Click(QObject* sender);
-  void Button7Click(QObject* sender);
-  void Button8Click(QObject* sender);
-  void Button9Click(QObject* sender);
-  void Button10Click(QObject* sender);
-  void Button11Click(QObject* sender);
   void FormCreate(QObject* sender);
   void FormDestroy(QObject* sender);
   void FormKeyDown(QObject* sender, int key, TShiftState shift);
-  void FormKeyPress(QObject* sender, QChar& key);
   void FormKeyUp(QObject* sender, int key, TShiftState shift);
   void ExitClick(QObject* sender);
   void Button12Click(QObject* sender);  // the turn

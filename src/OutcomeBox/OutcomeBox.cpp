@@ -1,5 +1,6 @@
 #include "OutcomeBox.h"
 
+#include "Application.h"
 #include "InputBox.h"
 
 namespace {

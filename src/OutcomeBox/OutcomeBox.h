@@ -2,7 +2,8 @@
 // two buttons, the first of which offers a new game, the second the exit.
 #pragma once
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 struct TLabelDesign {
   const char* text;  // UTF-8

@@ -5,7 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 // The 32 x 32 icon of the game: a cartoon bull's head.
 QPixmap ZumbarokPixmap();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Application.h"
 #include "MainBox.h"
 #include "PlayerNameFile.h"
 

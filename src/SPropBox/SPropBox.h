@@ -7,7 +7,8 @@
 
 #include <functional>
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 // Keeps an edit box to what the player-name file can store: characters that
 // Windows-1251 has and that are not control characters, at most 20 of them.

@@ -4,11 +4,12 @@
 #include <QAccessibleWidget>
 #include <QRadioButton>
 
-#include "Forms.h"
+#include "Controls.h"
+#include "Form.h"
 
 namespace {
 
-// Rule 1: a window of the game, as an application window or a dialog.
+// Rule A1: a window of the game, as an application window or a dialog.
 class WindowAccessible : public QAccessibleWidget {
  public:
   explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
@@ -18,7 +19,7 @@ class WindowAccessible : public QAccessibleWidget {
   }
 };
 
-// Rule 3: an item of a TRadioGroup.  Qt's own interface toggles the item
+// Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item
 // without a click, so that nothing hears of the change.
 class RadioItemAccessible : public QAccessibleWidget {
  public:
@@ -55,7 +56,7 @@ class RadioItemAccessible : public QAccessibleWidget {
   QRadioButton* Item() const { return static_cast<QRadioButton*>(widget()); }
 };
 
-// Rule 4: the window's notification, one per window, shown again for each
+// Rule A4: the window's notification, one per window, shown again for each
 // announcement.  It paints nothing, takes no focus and lets the mouse through.
 class Notice : public QWidget {
  public:

@@ -1,19 +1,20 @@
 // What a screen reader learns of the game's windows.
 //
 // Qt gives every widget an accessible interface of its own; these rules
-// change what the game needs changed, once for every window:
+// (A1 to A4, apart from the form layer's numbered rules) change what the
+// game needs changed, once for every window:
 //
-// 1. A top-level window of the game is an application window (a frame) and a
+// A1. A top-level window of the game is an application window (a frame) and a
 //    window of dialog type a dialog, named by its caption.  Qt leaves a plain
 //    top-level QWidget a "filler", of which a screen reader reads only the
 //    caption; a dialog it reads whole as it opens, its texts included.
-// 2. A control that shows text is named by that text (Qt's own rule for
+// A2. A control that shows text is named by that text (Qt's own rule for
 //    labels and the status bar's message); a control's accessible name is set
 //    only where it shows a symbol or no text of its own, and context goes
 //    into its description.
-// 3. The items of a TRadioGroup do, through their accessible action (press
+// A3. The items of a TRadioGroup do, through their accessible action (press
 //    or toggle), what a click does: the group's OnClick runs.
-// 4. Announce has a window's news spoken.  A screen reader such as Orca says
+// A4. Announce has a window's news spoken.  A screen reader such as Orca says
 //    nothing of text inserted into a log that does not hold the focus, nor of
 //    a label's new text, but it does speak a notification as it is shown.
 #pragma once
@@ -22,7 +23,7 @@
 
 class QWidget;
 
-// Installs the interfaces of rules 1 and 3 for every widget created from now
+// Installs the interfaces of rules A1 and A3 for every widget created from now
 // on; TApplication::Initialize calls it before any window exists.
 void InstallAccessibility();
 

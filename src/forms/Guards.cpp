@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Forms.h"
+#include "Application.h"
 
 namespace {
 
@@ -96,6 +96,15 @@ std::function<void(QWidget* parent, const QString& title, const QString& text)> 
       QMessageBox::critical(parent, title, text);
     };
 
-void TApplication::ShowException(const std::exception& e) {
-  ShowErrorBox(MainForm, title_, ExceptionMessage(e));
+void ShowExceptionBox(QWidget* parent, const QString& title, const std::exception& e) {
+  ShowErrorBox(parent, title, ExceptionMessage(e));
+}
+
+bool TQtApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    if (Application != nullptr) Application->ShowException(e);
+    return false;
+  }
 }

@@ -1,7 +1,11 @@
 // What reaches the application from outside its windows' handlers: a signal
 // that asks the process to end, and an exception that escapes a handler.
+// The exception handling of the game is all here: TQtApplication::notify
+// catches what escapes a handler (main catches what escapes the start), and
+// TApplication::ShowException reports either through ShowExceptionBox.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 
@@ -23,7 +27,8 @@ class QWidget;
 // ignored when this object was made (nohup, a shell's background job) stays
 // ignored.  The handler stays installed after the object has gone, doing
 // nothing: the process is then on its way out, and a second signal must not
-// kill it half-way through its clean end.  Needs the QApplication; TApplication makes one for its lifetime.
+// kill it half-way through its clean end.  Needs the QApplication, which main
+// makes before the TApplication that keeps one of these for its lifetime.
 class TTerminationSignals : public QObject {
   Q_OBJECT
 
@@ -50,6 +55,19 @@ void IgnoreBrokenPipes();
 // can help.
 QString ExceptionMessage(const std::exception& e);
 
-// Shows the error box of TApplication::ShowException: a critical message box
-// by default; tests put their own function in its place.
+// Shows the error box of an exception, ExceptionMessage(e), over `parent`
+// with the caption `title`, through ShowErrorBox.
+void ShowExceptionBox(QWidget* parent, const QString& title, const std::exception& e);
+
+// Shows the error box: a critical message box by default; tests put their
+// own function in its place.
 extern std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowErrorBox;
+
+// The Qt application of the process.  An exception that escapes an event
+// handler is shown in the error box (TApplication::ShowException) and the
+// message loop goes on.
+class TQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -114,24 +114,6 @@ QStringList Notifications(const EventLog& log) {
   return spoken;
 }
 
-// Starts a game as a screen reader user can: the digit count through the
-// radio item's accessible action, the secret from the keyboard.
-bool StartGame(int digits, const QString& secret) {
-  ModalDriver driver;
-  driver.WhenActive(NewBox, [&] {
-    Iface(NewBox->RadioGroup1->Item(digits - 3))
-        ->actionInterface()
-        ->doAction(QAccessibleActionInterface::pressAction());
-    Type(secret + u'\n');
-  });
-  Press(Qt::Key_F2);
-  return driver.Missed() == 0 && DialogAccepted;
-}
-
-QString Secret(const TCell* row) {
-  return QString::number(FormNumber(row, Engine->Digits));
-}
-
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -225,7 +207,7 @@ void AccessibilityTest::shownTextNamesTheControl() {
   }
   // The hint is named by what it shows while the chord is held.
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
-  QCOMPARE(Name(Form1->Label1), QStringLiteral("Кряк! ") + Secret(Engine->ComputerSecret));
+  QCOMPARE(Name(Form1->Label1), QStringLiteral("Кряк! ") + ComputerSecret());
   QCOMPARE(Description(Form1->Label1), QStringLiteral("Подсказка"));
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QCOMPARE(Name(Form1->Label1), QString());
@@ -274,12 +256,11 @@ void AccessibilityTest::radioItemActionAppliesTheCount() {
 void AccessibilityTest::aMoveIsAnnounced() {
   WindowFixture fx;
   QVERIFY(fx.Show());
-  QVERIFY(StartGame(3, QStringLiteral("123")));
+  QVERIFY(StartGame(3, QStringLiteral("123"), CountBy::AccessibleAction));
   QCOMPARE(Engine->Digits, 3);
   EventLog log;
-  const QString guess = Secret(Engine->ComputerSecret) == QStringLiteral("456")
-                            ? QStringLiteral("457")
-                            : QStringLiteral("456");
+  const QString guess =
+      ComputerSecret() == QStringLiteral("456") ? QStringLiteral("457") : QStringLiteral("456");
   Type(guess);
   QVERIFY(Notifications(log).isEmpty());  // typing is echoed by the reader itself
   Type(QStringLiteral("\n"));
@@ -329,12 +310,12 @@ void AccessibilityTest::statusAndHintChangesAreAnnounced() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   EventLog log;
-  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  QVERIFY(StartGame(4, QStringLiteral("1234"), CountBy::AccessibleAction));
   QVERIFY(log.Names(QAccessible::NameChanged, Form1->StatusBar)
               .contains(QStringLiteral("Игрок загадал число 1234")));
 
   log.Clear();
-  const QString hint = QStringLiteral("Кряк! ") + Secret(Engine->ComputerSecret);
+  const QString hint = QStringLiteral("Кряк! ") + ComputerSecret();
   // Held, the chord repeats; the hint is spoken once as it appears.
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);

@@ -1,17 +1,26 @@
-// The digit entry on its own: one plain window with the ten digit keys, "<-",
-// "Ввод" and the entry field, wired as the game's windows wire them, and the
-// digit limit given to the keypad.
+// The rules of typing a number of distinct digits, one table run on three
+// keypads: a plain window with the ten digit keys, "<-", "Ввод" and the entry
+// field, wired as the game's windows wire them; the main window in a game;
+// and the new game dialog, shown modally.  "Ввод" only counts its clicks
+// here, so that the rules are seen apart from what each window does with a
+// whole number.
 
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
+#include "Controls.h"
 #include "DigitEntry.h"
-#include "Forms.h"
+#include "Form.h"
+#include "ModalDriver.h"
+#include "WindowFixture.h"
 
 namespace {
 
+// The plain window: the keypad's rules on keys of its own and a limit of its
+// own.
 class Pad {
  public:
   explicit Pad(int limit) : limit_(limit) {
@@ -25,7 +34,6 @@ class Pad {
     backspace_ = new TButton(c, QStringLiteral("<-"), 88, 16, 33, 25);
     backspace_->OnClick = [this](QObject*) { DeleteDigit(Keypad(), false); };
     enter_ = new TButton(c, QStringLiteral("Ввод"), 48, 144, 73, 25);
-    enter_->OnClick = [this](QObject*) { ++enterClicks_; };
     edit_ = new TRichEdit(c, 8, 16, 73, 25);
 
     form_->OnKeyPress = [this](QObject*, QChar& key) { TypeKey(Keypad(), key); };
@@ -44,47 +52,7 @@ class Pad {
             .ZeroUnused = &zeroUnused_,
             .Limit = limit_};
   }
-
-  bool Show() {
-    form_->show();
-    return QTest::qWaitForWindowActive(form_.get());
-  }
-
-  // Space-separated actions: a digit or "<" typed, "ret" for Return, "kD"
-  // clicks the key of digit D.
-  void Act(const QString& actions) {
-    for (const QString& a : actions.split(u' ', Qt::SkipEmptyParts)) {
-      if (a == u"<")
-        QTest::keyClick(form_->windowHandle(), Qt::Key_Backspace);
-      else if (a == u"ret")
-        QTest::keyClick(form_->windowHandle(), Qt::Key_Return);
-      else if (a.startsWith(u'k'))
-        QTest::mouseClick(keys_[static_cast<std::size_t>(a[1].digitValue())], Qt::LeftButton);
-      else
-        QTest::keyClick(form_->windowHandle(), static_cast<Qt::Key>(Qt::Key_0 + a[0].digitValue()));
-    }
-  }
-
-  QString Entry() const { return edit_->Text(); }
-  QString EnabledDigits() const {
-    QString s;
-    for (int d = 0; d <= 9; ++d)
-      if (keys_[static_cast<std::size_t>(d)]->isEnabled()) s += QChar(u'0' + d);
-    return s;
-  }
-  QString Focus() const {
-    QWidget* f = QApplication::focusWidget();
-    if (f == form_.get()) return QStringLiteral("window");
-    if (f == enter_) return QStringLiteral("Ввод");
-    if (f == backspace_) return QStringLiteral("<-");
-    for (int d = 0; d <= 9; ++d)
-      if (f == keys_[static_cast<std::size_t>(d)])
-        return QStringLiteral("key ") + QString::number(d);
-    return QStringLiteral("none");
-  }
-  std::int32_t Entered() const { return entered_; }
-  bool ZeroUnused() const { return zeroUnused_; }
-  int EnterClicks() const { return enterClicks_; }
+  TForm* Form() const { return form_.get(); }
 
  private:
   int limit_;
@@ -95,10 +63,60 @@ class Pad {
   TRichEdit* edit_ = nullptr;
   std::int32_t entered_ = 0;
   bool zeroUnused_ = true;
-  int enterClicks_ = 0;
 };
 
+enum class On { TestPad, MainWindow, NewGameDialog };
+
+// What a keypad shows.
+struct Seen {
+  QString entry;
+  QString keys;  // the enabled digit keys
+  QString focus;
+  std::int32_t entered = 0;
+  bool zeroUnused = false;
+  bool backspaceAndEnterEnabled = false;
+};
+
+QString FocusOn(const TForm* window, const TDigitKeypad& k) {
+  QWidget* f = QApplication::focusWidget();
+  if (f == nullptr) return QStringLiteral("none");
+  if (f == window) return QStringLiteral("window");
+  if (f == k.Enter) return QStringLiteral("Ввод");
+  if (f == k.Backspace) return QStringLiteral("<-");
+  for (int d = 0; d <= 9; ++d)
+    if (f == k.Keys[static_cast<std::size_t>(d)])
+      return QStringLiteral("key ") + QString::number(d);
+  return f->metaObject()->className();
+}
+
+Seen Look(const TForm* window, const TDigitKeypad& k) {
+  return {.entry = k.Edit->Text(),
+          .keys = EnabledDigits(k.Keys),
+          .focus = FocusOn(window, k),
+          .entered = *k.Entered,
+          .zeroUnused = *k.ZeroUnused,
+          .backspaceAndEnterEnabled = k.Backspace->isEnabled() && k.Enter->isEnabled()};
+}
+
+// Space-separated actions on the active window: a digit or "<" typed, "ret"
+// for Return, "kD" clicks the key of digit D, "k<" the key "<-".
+void Act(const std::function<TDigitKeypad()>& keypad, const QString& actions) {
+  for (const QString& a : actions.split(u' ', Qt::SkipEmptyParts)) {
+    if (a == u"ret") {
+      Press(Qt::Key_Return);
+    } else if (a == u"k<") {
+      QTest::mouseClick(keypad().Backspace, Qt::LeftButton);
+    } else if (a.startsWith(u'k')) {
+      QTest::mouseClick(keypad().Keys[static_cast<std::size_t>(a[1].digitValue())], Qt::LeftButton);
+    } else {
+      Type(a);
+    }
+  }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(On)
 
 class DigitEntryTest : public QObject {
   Q_OBJECT
@@ -109,6 +127,7 @@ class DigitEntryTest : public QObject {
 };
 
 void DigitEntryTest::rules_data() {
+  QTest::addColumn<On>("on");
   QTest::addColumn<int>("limit");
   QTest::addColumn<QString>("actions");
   QTest::addColumn<QString>("entry");
@@ -116,68 +135,109 @@ void DigitEntryTest::rules_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("entered");  // presses of "Ввод"
 
-  QTest::newRow("a digit already typed is ignored") << 4 << "1 2 1 k2"
-                                                    << "12"
-                                                    << "03456789"
-                                                    << "window" << 0;
-  QTest::newRow("0 cannot come first, then can once") << 4 << "0 5 0 0"
-                                                      << "50"
-                                                      << "12346789"
-                                                      << "window" << 0;
-  QTest::newRow("Backspace gives a digit back") << 4 << "3 0 7 < <"
-                                                << "3"
-                                                << "012456789"
-                                                << "window" << 0;
-  QTest::newRow("emptied entry takes 0 away again") << 4 << "3 0 < <"
-                                                    << ""
-                                                    << "123456789"
-                                                    << "window" << 0;
-  QTest::newRow("Backspace on an empty entry") << 4 << "< <"
-                                               << ""
-                                               << "123456789"
-                                               << "window" << 0;
-  QTest::newRow("limit 3: focus on Ввод, more digits ignored") << 3 << "1 0 2 4"
-                                                               << "102"
-                                                               << "3456789"
-                                                               << "Ввод" << 0;
-  QTest::newRow("limit 5 from the keypad") << 5 << "9 8 7 6 5 4"
-                                           << "98765"
-                                           << "01234"
-                                           << "Ввод" << 0;
-  QTest::newRow("limit 9 leaves one key") << 9 << "1 2 3 4 5 6 7 8 9 0"
-                                          << "123456789"
-                                          << "0"
-                                          << "Ввод" << 0;
-  QTest::newRow("Return enters a complete entry") << 3 << "4 5 6 ret"
-                                                  << "456"
-                                                  << "0123789"
-                                                  << "Ввод" << 1;
-  QTest::newRow("Backspace on a complete entry: Return no longer enters") << 3 << "4 5 6 < ret"
-                                                                          << "45"
-                                                                          << "01236789"
-                                                                          << "window" << 0;
-  QTest::newRow("a key clicked on a complete entry sends the focus to Ввод") << 3 << "4 5 6 k1"
-                                                                             << "456"
-                                                                             << "0123789"
-                                                                             << "Ввод" << 0;
+  struct Case {
+    const char* name;
+    int limit;
+    const char* actions;
+    const char* entry;
+    const char* keys;
+    const char* focus;
+    int entered;
+  };
+  const Case cases[] = {
+      {"start", 4, "", "", "123456789", "window", 0},
+      {"0 first is ignored", 4, "0", "", "123456789", "window", 0},
+      {"3 enables 0", 4, "3", "3", "012456789", "window", 0},
+      {"0 next disables it", 4, "3 0", "30", "12456789", "window", 0},
+      {"a digit already typed is ignored", 4, "1 2 1 k2", "12", "03456789", "window", 0},
+      {"repeated digit ignored", 4, "3 3", "3", "012456789", "window", 0},
+      {"0 cannot come first, then can once", 4, "0 5 0 0", "50", "12346789", "window", 0},
+      {"backspace brings 0 back", 4, "3 0 <", "3", "012456789", "window", 0},
+      {"Backspace gives a digit back", 4, "3 0 7 < <", "3", "012456789", "window", 0},
+      {"emptied entry takes 0 away again", 4, "3 0 < <", "", "123456789", "window", 0},
+      {"Backspace on an empty entry", 4, "< <", "", "123456789", "window", 0},
+      {"limit 3 completes: focus on Ввод", 3, "1 0 2", "102", "3456789", "Ввод", 0},
+      {"limit 3: more digits ignored", 3, "1 0 2 4", "102", "3456789", "Ввод", 0},
+      {"backspace takes focus off Ввод", 3, "1 0 2 <", "10", "23456789", "window", 0},
+      {"limit 5 from the keyboard", 5, "9 8 7 6 5 4", "98765", "01234", "Ввод", 0},
+      {"limit 9 leaves one key", 9, "1 2 3 4 5 6 7 8 9 0", "123456789", "0", "Ввод", 0},
+      {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0},
+      {"click <- loses focus", 4, "1 2 k<", "1", "023456789", "window", 0},
+      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789",
+       "Ввод", 0},
+      {"Return enters a complete entry", 3, "4 5 6 ret", "456", "0123789", "Ввод", 1},
+      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789",
+       "window", 0},
+  };
+  const std::pair<On, const char*> keypads[] = {
+      {On::TestPad, "test pad"},
+      {On::MainWindow, "main window"},
+      {On::NewGameDialog, "new game dialog"},
+  };
+  for (const auto& [on, where] : keypads)
+    for (const Case& c : cases)
+      QTest::addRow("%s: %s", where, c.name)
+          << on << c.limit << QString::fromUtf8(c.actions) << QString::fromUtf8(c.entry)
+          << QString::fromUtf8(c.keys) << QString::fromUtf8(c.focus) << c.entered;
 }
 
 void DigitEntryTest::rules() {
+  QFETCH(On, on);
   QFETCH(int, limit);
   QFETCH(QString, actions);
   QFETCH(QString, entry);
   QFETCH(QString, keys);
   QFETCH(QString, focus);
   QFETCH(int, entered);
-  Pad pad(limit);
-  QVERIFY(pad.Show());
-  pad.Act(actions);
-  QCOMPARE(pad.Entry(), entry);
-  QCOMPARE(pad.EnabledDigits(), keys);
-  QCOMPARE(pad.Focus(), focus);
-  QCOMPARE(pad.EnterClicks(), entered);
-  QCOMPARE(pad.Entered(), static_cast<std::int32_t>(entry.size()));
-  QCOMPARE(pad.ZeroUnused(), !entry.contains(u'0'));
+
+  int enterClicks = 0;
+  QString focusBefore;
+  Seen seen;
+  // Acts on the keypad of the active window `window`.
+  auto run = [&](TForm* window, const std::function<TDigitKeypad()>& keypad) {
+    keypad().Enter->OnClick = [&enterClicks](QObject*) { ++enterClicks; };
+    focusBefore = FocusOn(window, keypad());
+    Act(keypad, actions);
+    seen = Look(window, keypad());
+  };
+
+  std::unique_ptr<WindowFixture> fx;
+  if (on != On::TestPad) {
+    fx = std::make_unique<WindowFixture>();
+    QVERIFY(fx->Show());
+  }
+  switch (on) {
+    case On::TestPad: {
+      Pad pad(limit);
+      pad.Form()->show();
+      QVERIFY(QTest::qWaitForWindowActive(pad.Form()));
+      run(pad.Form(), [&pad] { return pad.Keypad(); });
+      break;
+    }
+    case On::MainWindow:
+      WindowFixture::Play(limit);
+      run(Form1, [] { return Form1->Keypad(); });
+      break;
+    case On::NewGameDialog: {
+      Engine->Digits = limit;
+      ModalDriver driver;
+      driver.WhenActive(NewBox, [&] {
+        run(NewBox, [] { return NewBox->Keypad(); });
+        NewBox->Close();
+      });
+      NewBox->ShowModal();
+      QCOMPARE(driver.Missed(), 0);
+      break;
+    }
+  }
+  QCOMPARE(focusBefore, QStringLiteral("window"));
+  QCOMPARE(seen.entry, entry);
+  QCOMPARE(seen.keys, keys);
+  QCOMPARE(seen.focus, focus);
+  QCOMPARE(enterClicks, entered);
+  QCOMPARE(seen.entered, static_cast<std::int32_t>(entry.size()));
+  QCOMPARE(seen.zeroUnused, !entry.contains(u'0'));
+  QVERIFY(seen.backspaceAndEnterEnabled);
 }
 
 QTEST_MAIN(DigitEntryTest)

@@ -10,7 +10,9 @@
 
 #include <memory>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Controls.h"
+#include "Form.h"
 #include "ModalDriver.h"
 
 namespace {
@@ -76,8 +78,6 @@ enum class Pick {
 Q_DECLARE_METATYPE(Away)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
-
-namespace {}  // namespace
 
 class FormsTest : public QObject {
   Q_OBJECT

@@ -11,16 +11,6 @@
 
 namespace {
 
-QString Digits(const TCell* row, int n) {
-  QString s;
-  for (int i = 1; i <= n; ++i) s += QChar(u'0' + row[i]);
-  return s;
-}
-
-QString ComputerSecret() {
-  return Digits(Engine->ComputerSecret, Engine->Digits);
-}
-
 // Bulls and cows of guess against secret, worked out here on their own.
 std::pair<int, int> Score(const QString& secret, const QString& guess) {
   int bulls = 0, cows = 0;
@@ -60,32 +50,17 @@ QString OtherNumber(int digits, const QString& avoid) {
   return {};
 }
 
-// Opens the new game dialog with F2 and accepts the secret typed there.
-bool StartGame(int digits, const QString& secret) {
-  ModalDriver driver;
-  driver.WhenActive(NewBox, [&] {
-    QTest::mouseClick(NewBox->RadioGroup1->Item(digits - 3), Qt::LeftButton);
-    Type(secret + u'\n');
-  });
-  Press(Qt::Key_F2);
-  return driver.Missed() == 0 && DialogAccepted;
-}
-
 bool InNoGameState() {
-  for (int d = 0; d <= 9; ++d)
-    if (Form1->DigitKey(d)->isEnabled()) return false;
-  return !Form1->Button11->isEnabled() && !Form1->Button12->isEnabled() &&
-         !Form1->Memo->isEnabled() && !Form1->Memo1->isEnabled() && !Form1->Hint->isEnabled() &&
+  return EnabledDigits(Form1->KeypadKeys()).isEmpty() && !Form1->Button11->isEnabled() &&
+         !Form1->Button12->isEnabled() && !Form1->Memo->isEnabled() && !Form1->Memo1->isEnabled() &&
+         !Form1->Hint->isEnabled() &&
          Form1->StatusBar->SimpleText() == QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
 }
 
 bool InFreshGame(const QString& playerSecret) {
-  QString keys;
-  for (int d = 0; d <= 9; ++d)
-    if (Form1->DigitKey(d)->isEnabled()) keys += QChar(u'0' + d);
-  return keys == QStringLiteral("123456789") && Form1->Button11->isEnabled() &&
-         Form1->Button12->isEnabled() && Form1->Memo->isEnabled() && Form1->Memo1->isEnabled() &&
-         Form1->Hint->isEnabled() && Form1->Memo->Lines().isEmpty() &&
+  return EnabledDigits(Form1->KeypadKeys()) == QStringLiteral("123456789") &&
+         Form1->Button11->isEnabled() && Form1->Button12->isEnabled() && Form1->Memo->isEnabled() &&
+         Form1->Memo1->isEnabled() && Form1->Hint->isEnabled() && Form1->Memo->Lines().isEmpty() &&
          Form1->Memo1->Lines().isEmpty() && Form1->Edit->Text().isEmpty() && Engine->Move == 0 &&
          Entered == 0 &&
          Form1->StatusBar->SimpleText() == QStringLiteral("Игрок загадал число ") + playerSecret;

@@ -1,7 +1,9 @@
-// The main window: start-up, the player-name file, the layout, the keypad
-// and keyboard rules and the reveal chord, on real widgets.
+// The main window: start-up, the player-name file, the layout, the keyboard
+// rules and the reveal chord, on real widgets.  The keypad's rules are in
+// DigitEntryTest, run on this window too.
 
 #include <QAccessible>
+#include <QAction>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -10,20 +12,6 @@
 #include "WindowFixture.h"
 
 namespace {
-
-// "123456789" style list of the enabled digit keys.
-QString EnabledDigits() {
-  QString s;
-  for (int d = 0; d <= 9; ++d)
-    if (Form1->DigitKey(d)->isEnabled()) s += QChar(u'0' + d);
-  return s;
-}
-
-QString Secret() {
-  QString s;
-  for (int i = 1; i <= Engine->Digits; ++i) s += QChar(u'0' + Engine->ComputerSecret[i]);
-  return s;
-}
 
 QByteArray Record(const QByteArray& name) {
   QByteArray r = name;
@@ -44,8 +32,6 @@ class MainBoxTest : public QObject {
   void layoutForEveryDigitCount();
   void playerNameFromFile_data();
   void playerNameFromFile();
-  void keypadSequences_data();
-  void keypadSequences();
   void returnEntersOnlyFromCompleteEntry();
   void logsRouteKeysAsDesigned();
   void keysIgnoredWithoutGame();
@@ -66,7 +52,7 @@ void MainBoxTest::startsWithNoGame() {
   QVERIFY(!Form1->StatusBar->SimpleText().isEmpty());
   QCOMPARE(Form1->StatusBar->currentMessage(), Form1->StatusBar->SimpleText());
   QCOMPARE(Form1->Label1->Caption(), QString());
-  QCOMPARE(EnabledDigits(), QString());
+  QCOMPARE(EnabledDigits(Form1->KeypadKeys()), QString());
   QVERIFY(!Form1->Button11->isEnabled());
   QVERIFY(!Form1->Button12->isEnabled());
   QVERIFY(!Form1->Memo->isEnabled());
@@ -80,7 +66,7 @@ void MainBoxTest::startsWithNoGame() {
   // A computer secret exists already: 4 distinct digits, not starting with 0.
   QCOMPARE(Engine->Move, 0);
   QCOMPARE(Engine->Digits, 4);
-  const QString secret = Secret();
+  const QString secret = ComputerSecret();
   QVERIFY(secret[0] != u'0');
   QCOMPARE(QSet<QChar>(secret.begin(), secret.end()).size(), 4);
   QCOMPARE(Engine->Candidates[0][1][0], 0);
@@ -88,34 +74,25 @@ void MainBoxTest::startsWithNoGame() {
   QVERIFY(ZeroUnused);
 }
 
+// The function keys reach the commands they are designed for; surrender
+// only once a game is on.
 void MainBoxTest::menuAsDesigned() {
   WindowFixture fx;
   struct Item {
     QAction* action;
-    QKeySequence shortcut;
+    Qt::Key key;
     bool enabled;
   };
   const Item items[] = {
-      {Form1->Games->menuAction(), {}, true},
-      {Form1->New, QKeySequence(Qt::Key_F2), true},
-      {Form1->Hint, QKeySequence(Qt::Key_F3), false},
-      {Form1->Properties, QKeySequence(Qt::Key_F4), true},
-      {Form1->Exit, {}, true},
-      {Form1->Help->menuAction(), {}, true},
-      {Form1->CallHelp, QKeySequence(Qt::Key_F1), true},
-      {Form1->About, {}, true},
+      {Form1->CallHelp, Qt::Key_F1, true},
+      {Form1->New, Qt::Key_F2, true},
+      {Form1->Hint, Qt::Key_F3, false},
+      {Form1->Properties, Qt::Key_F4, true},
   };
   for (const Item& item : items) {
-    QCOMPARE(item.action->shortcut(), item.shortcut);
+    QCOMPARE(item.action->shortcut(), QKeySequence(item.key));
     QCOMPARE(item.action->isEnabled(), item.enabled);
   }
-  const QList<QAction*> games = Form1->Games->actions();
-  QCOMPARE(games, (QList<QAction*>{Form1->New, Form1->N, Form1->Hint, Form1->Properties, Form1->N3,
-                                   Form1->Exit}));
-  QVERIFY(Form1->N->isSeparator() && Form1->N3->isSeparator() && Form1->N10->isSeparator());
-  QCOMPARE(Form1->Help->actions(), (QList<QAction*>{Form1->CallHelp, Form1->N10, Form1->About}));
-  QCOMPARE(Form1->MainMenu1->actions(),
-           (QList<QAction*>{Form1->Games->menuAction(), Form1->Help->menuAction()}));
 }
 
 void MainBoxTest::layoutForEveryDigitCount_data() {
@@ -184,108 +161,6 @@ void MainBoxTest::playerNameFromFile() {
   QCOMPARE(Form1->Label3->Caption(), label);
 }
 
-// Each case: the digit count, then actions: a digit or "<" typed on the
-// keyboard, or "c" and a digit or "<" for a click on that key.  Expected:
-// the entry, the enabled digit keys and what holds the focus.
-void MainBoxTest::keypadSequences_data() {
-  QTest::addColumn<int>("n");
-  QTest::addColumn<QString>("actions");
-  QTest::addColumn<QString>("entry");
-  QTest::addColumn<QString>("enabled");
-  QTest::addColumn<QString>("focus");
-  QTest::newRow("start") << 4 << ""
-                         << ""
-                         << "123456789"
-                         << "window";
-  QTest::newRow("0 first is ignored") << 4 << "0"
-                                      << ""
-                                      << "123456789"
-                                      << "window";
-  QTest::newRow("3 enables 0") << 4 << "3"
-                               << "3"
-                               << "01245678"
-                                  "9"
-                               << "window";
-  QTest::newRow("0 next disables it") << 4 << "30"
-                                      << "30"
-                                      << "1245678"
-                                         "9"
-                                      << "window";
-  QTest::newRow("backspace brings 0 back") << 4 << "30<"
-                                           << "3"
-                                           << "01245678"
-                                              "9"
-                                           << "window";
-  QTest::newRow("empty again disables 0") << 4 << "30<<"
-                                          << ""
-                                          << "123456789"
-                                          << "window";
-  QTest::newRow("repeated digit ignored") << 4 << "33"
-                                          << "3"
-                                          << "01245678"
-                                             "9"
-                                          << "window";
-  QTest::newRow("N=3 1 0 2 completes") << 3 << "102"
-                                       << "102"
-                                       << "3456789"
-                                       << "Ввод";
-  QTest::newRow("digits beyond N ignored") << 3 << "1024"
-                                           << "102"
-                                           << "3456789"
-                                           << "Ввод";
-  QTest::newRow("backspace takes focus off Ввод") << 3 << "102<"
-                                                  << "10"
-                                                  << "23456789"
-                                                  << "window";
-  QTest::newRow("clicks type") << 4 << "c5c0c7"
-                               << "507"
-                               << "1234689"
-                               << "window";
-  QTest::newRow("click on complete entry focuses Ввод") << 3 << "123c9"
-                                                        << "123"
-                                                        << "0456789"
-                                                        << "Ввод";
-  QTest::newRow("click <- loses focus") << 4 << "12c<"
-                                        << "1"
-                                        << "023456789"
-                                        << "window";
-  QTest::newRow("N=9 all digits") << 9 << "987654321"
-                                  << "987654321"
-                                  << "0"
-                                  << "Ввод";
-  QTest::newRow("backspace on empty") << 4 << "<<"
-                                      << ""
-                                      << "123456789"
-                                      << "window";
-}
-
-void MainBoxTest::keypadSequences() {
-  QFETCH(int, n);
-  QFETCH(QString, actions);
-  QFETCH(QString, entry);
-  QFETCH(QString, enabled);
-  QFETCH(QString, focus);
-  WindowFixture fx;
-  QVERIFY(fx.Show());
-  WindowFixture::Play(n);
-  QCOMPARE(FocusName(), QStringLiteral("window"));
-  for (int i = 0; i < actions.size(); ++i) {
-    if (actions[i] == u'c') {
-      const QChar k = actions[++i];
-      QTest::mouseClick(k == u'<' ? Form1->Button11 : Form1->DigitKey(k.digitValue()),
-                        Qt::LeftButton);
-    } else {
-      Type(QString(actions[i]));
-    }
-  }
-  QCOMPARE(Form1->Edit->Text(), entry);
-  QCOMPARE(Entered, static_cast<TCell>(entry.size()));
-  QCOMPARE(EnabledDigits(), enabled);
-  QCOMPARE(ZeroUnused, !entry.contains(u'0'));
-  QVERIFY(Form1->Button11->isEnabled() && Form1->Button12->isEnabled());
-  QCOMPARE(FocusName(), focus);
-}
-
 void MainBoxTest::returnEntersOnlyFromCompleteEntry() {
   WindowFixture fx;
   QVERIFY(fx.Show());
@@ -330,7 +205,7 @@ void MainBoxTest::keysIgnoredWithoutGame() {
   Type(QStringLiteral("123<\n"));
   QCOMPARE(Form1->Edit->Text(), QString());
   QCOMPARE(Entered, 0);
-  QCOMPARE(EnabledDigits(), QString());
+  QCOMPARE(EnabledDigits(Form1->KeypadKeys()), QString());
   QVERIFY(!Form1->Button11->isEnabled());
 }
 
@@ -361,7 +236,7 @@ void MainBoxTest::revealChord() {
   }
   const auto mods = Qt::KeyboardModifiers(modifiers);
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, mods);
-  const QString expected = QStringLiteral("Кряк! ") + QString::number(Secret().toInt());
+  const QString expected = QStringLiteral("Кряк! ") + QString::number(ComputerSecret().toInt());
   QCOMPARE(Form1->Label1->Caption(), shows ? expected : QString());
   // Releasing any key clears it; so does a modifier's release.
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_Shift, mods);

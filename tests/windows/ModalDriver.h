@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "Forms.h"
+#include "Form.h"
 
 class ModalDriver {
  public:

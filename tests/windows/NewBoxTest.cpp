@@ -10,13 +10,6 @@
 
 namespace {
 
-QString EnabledDigits() {
-  QString s;
-  for (int d = 0; d <= 9; ++d)
-    if (NewBox->DigitKey(d)->isEnabled()) s += QChar(u'0' + d);
-  return s;
-}
-
 QString DialogFocus() {
   QWidget* f = QApplication::focusWidget();
   if (f == NewBox) return QStringLiteral("window");
@@ -212,7 +205,7 @@ void NewBoxTest::rulesOfTheDialog() {
     stillOpen = NewBox->isVisible() && NewBox->ModalResult == mrNone;
     if (stillOpen) {
       seenEntry = NewBox->Edit->Text();
-      seenKeys = EnabledDigits();
+      seenKeys = EnabledDigits(NewBox->KeypadKeys());
       seenFocus = DialogFocus();
       QCOMPARE(NewEntered, static_cast<TCell>(seenEntry.size()));
       QCOMPARE(NewZeroUnused, !seenEntry.contains(u'0'));
@@ -232,11 +225,7 @@ void NewBoxTest::rulesOfTheDialog() {
   }
   QCOMPARE(DialogAccepted, accepted);
   QCOMPARE(Engine->Digits, digitsAfter);
-  if (accepted) {
-    QString s;
-    for (int i = 1; i <= Engine->Digits; ++i) s += QChar(u'0' + Engine->PlayerSecret[i]);
-    QCOMPARE(s, secret);
-  }
+  if (accepted) QCOMPARE(PlayerSecret(), secret);
 }
 
 void NewBoxTest::reopeningShowsTheLastCount() {

@@ -125,8 +125,7 @@ struct GameSnapshot {
                    Form1->Memo1->Lines(),
                    Form1->Hint->isEnabled(),
                    {}};
-    for (int d = 0; d <= 9; ++d)
-      if (Form1->DigitKey(d)->isEnabled()) s.keys += QChar(u'0' + d);
+    s.keys = EnabledDigits(Form1->KeypadKeys());
     if (Form1->Button11->isEnabled()) s.keys += u'<';
     if (Form1->Button12->isEnabled()) s.keys += u'E';
     for (int i = 1; i <= Engine->Digits; ++i) s.computerSecret.push_back(Engine->ComputerSecret[i]);

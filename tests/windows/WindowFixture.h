@@ -3,17 +3,21 @@
 // (offscreen) so that shortcuts, focus and key routing work as for a player.
 #pragma once
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <memory>
 
-#include "Forms.h"
+#include "Application.h"
 #include "InputBox.h"
 #include "MainBox.h"
+#include "ModalDriver.h"
 #include "SAbutBox.h"
 #include "SDrawBox.h"
 #include "SHintBox.h"
@@ -122,4 +126,49 @@ inline QString FocusName() {
   if (f == Form1->Memo) return QStringLiteral("Memo");
   if (f == Form1->Memo1) return QStringLiteral("Memo1");
   return f->metaObject()->className();
+}
+
+// The first n digits of an engine row (1-based), as they are typed.
+inline QString Digits(const TCell* row, int n) {
+  QString s;
+  for (int i = 1; i <= n; ++i) s += QChar(u'0' + row[i]);
+  return s;
+}
+
+inline QString ComputerSecret() {
+  return Digits(Engine->ComputerSecret, Engine->Digits);
+}
+
+inline QString PlayerSecret() {
+  return Digits(Engine->PlayerSecret, Engine->Digits);
+}
+
+// "123456789" style list of the enabled keys of a keypad (KeypadKeys()).
+inline QString EnabledDigits(const std::array<TButton*, 10>& keys) {
+  QString s;
+  for (int d = 0; d <= 9; ++d)
+    if (keys[static_cast<std::size_t>(d)]->isEnabled()) s += QChar(u'0' + d);
+  return s;
+}
+
+// How StartGame chooses the digit count in the new game dialog: a click on
+// its radio item, or the item's accessible action, as a screen reader user
+// does.
+enum class CountBy { Click, AccessibleAction };
+
+// Opens the new game dialog with F2, chooses the digit count and accepts
+// the secret typed there; whether the game started.
+inline bool StartGame(int digits, const QString& secret, CountBy countBy = CountBy::Click) {
+  ModalDriver driver;
+  driver.WhenActive(NewBox, [&] {
+    QRadioButton* item = NewBox->RadioGroup1->Item(digits - 3);
+    if (countBy == CountBy::Click)
+      QTest::mouseClick(item, Qt::LeftButton);
+    else
+      QAccessible::queryAccessibleInterface(item)->actionInterface()->doAction(
+          QAccessibleActionInterface::pressAction());
+    Type(secret + u'\n');
+  });
+  Press(Qt::Key_F2);
+  return driver.Missed() == 0 && DialogAccepted;
 }

@@ -1,0 +1,152 @@
+// The controls the game's windows are made of: push button, label, memo (a
+// log), the display-only entry field, status bar, group box and radio group.
+// Each is a Qt widget that keeps these rules of the form layer (Form.h lists
+// the others):
+//
+// 2. A control passes its key presses to a handler only when its own
+//    OnKeyPress is set; Escape and Return go on to its window (rule 4), every
+//    other key stops at the control.
+// 3. Return (or Enter) pressed while a button holds the focus, with no Shift,
+//    Ctrl or Alt, clicks that button; Space clicks it on release.
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include <vector>
+
+#include "Form.h"
+
+class QButtonGroup;
+class QPaintEvent;
+
+// Push button, rules 2 and 3.
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  TButton(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+  TNotifyEvent OnClick;
+  TKeyPressEvent OnKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  // autoSize: the label sizes itself to its caption.
+  TLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+         bool autoSize);
+  void SetCaption(const QString& caption);
+  QString Caption() const { return text(); }
+  void SetLeft(int left) { move(left, y()); }
+  // An auto-sized label grows with its caption up to this width (0: no
+  // limit).  A longer caption keeps its text whole but is drawn elided, with
+  // the whole caption in its tooltip and accessible name.
+  void SetMaxWidth(int width);
+  bool Elided() const { return elided_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void Fit();
+
+  bool autoSize_;
+  int maxWidth_ = 0;
+  bool elided_ = false;
+};
+
+// Read-only multi-line text with a vertical scroll bar; one line per entry.
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  TMemo(QWidget* parent, int left, int top, int width, int height);
+  void Append(const QString& line);
+  void ReplaceLine(int index, const QString& line);
+  QStringList Lines() const;
+  void Clear() { clear(); }
+  TKeyPressEvent OnKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The display-only entry field: read-only, disabled, right-aligned, with its
+// digits shown in full contrast although disabled.
+class TRichEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TRichEdit(QWidget* parent, int left, int top, int width, int height);
+  QString Text() const { return text(); }
+  void SetText(const QString& t) { setText(t); }
+};
+
+class TStatusBar : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  TStatusBar(QWidget* parent, int left, int top, int width, int height);
+  void SetSimpleText(const QString& t);
+  QString SimpleText() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// A framed group with its caption on the frame's top line, the line running
+// through the middle of the caption; the controls inside stand clear of it.
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TGroupBox(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A framed group of radio buttons in one column, framed as TGroupBox.
+// OnClick runs once for each click on an item (the mouse, Space, an arrow
+// key), once each time an item gets selected some other way (an assistive
+// technology's action), and once each time the program sets ItemIndex.  An arrow key moves the
+// focus to the next item before selecting it, so a handler that takes the
+// focus off the group has the last word.
+class TRadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int left, int top,
+              int width, int height);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  QRadioButton* Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+  // Gives the focus to the selected item, or to the first when none is.
+  void SetFocus();
+  TNotifyEvent OnClick;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  class RadioItem;
+  // Moves the focus from `item` to the item `step` places further and
+  // clicks it, as an arrow key in a group of radio buttons does; the items
+  // call it.
+  void Step(QRadioButton* item, int step);
+
+  QButtonGroup* group_;
+  std::vector<QRadioButton*> items_;
+  bool clicking_ = false;      // a click runs OnClick itself
+  bool settingIndex_ = false;  // so does SetItemIndex
+};

@@ -1,0 +1,193 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "Controls.h"
+#include "ModalShowing.h"
+
+namespace {
+
+// The outer width of a window is its client width plus this frame.
+constexpr int kFrameWidth = 8;
+
+// The window that last became active; OnActivate runs when another one does.
+TForm* lastActive = nullptr;
+
+}  // namespace
+
+bool IsReturn(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+bool Unmodified(const QKeyEvent* e) {
+  return (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+QChar KeyChar(const QKeyEvent* e) {
+  if (e->key() == Qt::Key_Backspace) return QChar(8);
+  const QString text = e->text();
+  return text.isEmpty() ? QChar() : text.front();
+}
+
+TShiftState ShiftOf(const QKeyEvent* e) {
+  const auto m = e->modifiers();
+  return {.Shift = (m & Qt::ShiftModifier) != 0,
+          .Alt = (m & (Qt::AltModifier | Qt::MetaModifier)) != 0,
+          .Ctrl = (m & Qt::ControlModifier) != 0};
+}
+
+bool TravelsToWindow(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Escape || IsReturn(e);
+}
+
+QFont DesignFont(bool bold) {
+  QFont f(QStringLiteral("MS Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(11);
+  f.setBold(bold);
+  return f;
+}
+
+void SetEnabled(QWidget* control, bool enabled) {
+  if (!enabled && control->isEnabled()) {
+    QWidget* window = control->window();
+    QWidget* focus = window->focusWidget();
+    if (focus != nullptr && focus != window && (focus == control || control->isAncestorOf(focus)))
+      window->setFocus(Qt::OtherFocusReason);
+  }
+  control->setEnabled(enabled);
+}
+
+void TakeFocusOff(QWidget* control) {
+  SetEnabled(control, false);
+  SetEnabled(control, true);
+}
+
+bool CanPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool PlaceWindow(QWidget* window, QPoint topLeft) {
+  if (!CanPlaceWindows()) return false;
+  window->move(topLeft);
+  return true;
+}
+
+TForm::TForm(const QString& caption, int clientWidth, int clientHeight)
+    : QWidget(nullptr, Qt::Window) {
+  setWindowTitle(caption);
+  setFont(DesignFont());
+  setFocusPolicy(Qt::NoFocus);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  layout_->setSizeConstraint(QLayout::SetFixedSize);
+  client_ = new QWidget(this);
+  client_->setFixedSize(clientWidth, clientHeight);
+  layout_->addWidget(client_);
+}
+
+TForm::~TForm() {
+  if (lastActive == this) lastActive = nullptr;
+  if (OnDestroy) OnDestroy(this);
+}
+
+QMenuBar* TForm::MenuBar() {
+  if (menuBar_ == nullptr) {
+    menuBar_ = new QMenuBar(this);
+    layout_->setMenuBar(menuBar_);
+  }
+  return menuBar_;
+}
+
+int TForm::Width() const {
+  return client_->width() + kFrameWidth;
+}
+
+void TForm::SetWidth(int outerWidth) {
+  client_->setFixedWidth(outerWidth - kFrameWidth);
+  layout_->activate();
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::SetDesignedPosition(int left, int top) {
+  designedPosition_ = QPoint(left, top);
+}
+
+void TForm::showEvent(QShowEvent* e) {
+  if (placeOnShow_ && !e->spontaneous()) {
+    placeOnShow_ = false;
+    layout_->activate();
+    if (designedPosition_) {
+      PlaceWindow(this, *designedPosition_);
+    } else if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      PlaceWindow(this, area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  QWidget::showEvent(e);
+}
+
+// A window that a modal showing blocks is not activated as far as the game
+// is concerned: the dialog takes the activation back (rule 10,
+// ModalShowing.h).  Qt sends WindowActivate before it puts the focus
+// anywhere, so the focus is placed here first and Qt's own choice has
+// nothing left to do.
+bool TForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && BlockingModal(this) == nullptr) {
+    RestoreActiveControl();
+    if (lastActive != this) Activated();
+  }
+  return QWidget::event(e);
+}
+
+void TForm::Activated() {
+  lastActive = this;
+  if (OnActivate) OnActivate(this);
+}
+
+// Qt keeps a window's focus widget while the window is inactive, and rule 1
+// moves it to the window itself when that control is disabled or has the
+// focus taken off, so it names the control to give the focus back to.
+void TForm::RestoreActiveControl() {
+  QWidget* control = focusWidget();
+  if (control != nullptr && control != this && isAncestorOf(control) && control->isEnabled() &&
+      control->isVisible())
+    control->setFocus(Qt::ActiveWindowFocusReason);
+  else
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TForm::NoControlHasFocus() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus == nullptr || focus == this;
+}
+
+void TForm::keyPressEvent(QKeyEvent* e) {
+  if (Unmodified(e)) {
+    if (e->key() == Qt::Key_Escape && CancelButton != nullptr && CancelButton->isEnabled()) {
+      CancelButton->click();
+      return;
+    }
+    if (IsReturn(e) && DefaultButton != nullptr && DefaultButton->isEnabled()) {
+      DefaultButton->click();
+      return;
+    }
+  }
+  if (!NoControlHasFocus()) return;
+  if (OnKeyDown) OnKeyDown(this, e->key(), ShiftOf(e));
+  QChar key = KeyChar(e);
+  if (!key.isNull() && OnKeyPress) OnKeyPress(this, key);
+}
+
+void TForm::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat() || !NoControlHasFocus()) return;
+  if (OnKeyUp) OnKeyUp(this, e->key(), ShiftOf(e));
+}

@@ -1,0 +1,79 @@
+// Showing a window modally (TForm::ShowModal, Close and the close box, in
+// ModalShowing.cpp), ending every showing at once, and keeping a modal
+// dialog within the player's reach.  This file keeps these rules of the form
+// layer (Form.h lists the others):
+//
+// 5. Close inside a handler ends the modal showing when control returns to
+//    that showing's loop: a dialog that opens another dialog from its button
+//    handler after Close stays on screen beneath it until both are done.
+// 6. TApplication::Terminate ends every open modal showing as cancelled, lets
+//    each handler run to its end, then ends the application; a modal showing
+//    asked for afterwards returns at once as cancelled, without showing.
+// 10. A dialog (a window of type Qt::Dialog whose flags name only a title and
+//    a close box) has no minimise or maximise button.  A window shown
+//    modally belongs to the window it was opened from and goes with it:
+//    minimising the owner takes it along, restoring the owner brings it
+//    back, and minimising it on its own takes the owner along.  While a
+//    modal showing lasts, activating or restoring any window it blocks
+//    brings the dialog back, raised and active, so it can never be lost.
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TForm;
+
+// One modal showing of a window, while its loop runs.  Every showing open
+// is known here, oldest first, so that the application can end them all.
+class TModalShowing {
+ public:
+  explicit TModalShowing(TForm* form);
+  ~TModalShowing();
+  TModalShowing(const TModalShowing&) = delete;
+  TModalShowing& operator=(const TModalShowing&) = delete;
+
+  // Runs the showing's loop until End.
+  void Run();
+  // Rule 5: marks the showing to end; the loop returns once the handler
+  // that asked for it has returned.  The window's ModalResult becomes
+  // `result` unless it was set already.
+  void End(int result);
+
+  // Rule 6: ends every open showing as End(result) does, oldest first.
+  static void EndAll(int result);
+
+ private:
+  TForm* form_;
+  QEventLoop loop_;
+  static std::vector<TModalShowing*> open_;
+};
+
+// The modal window that keeps `window` from being used, or null when none
+// does.  The modal window's own windows (a box it opened) are not blocked.
+QWidget* BlockingModal(const QWidget* window);
+
+// Rule 10, for every window of the application, while one lives (the
+// application keeps one).  Qt delivers no mouse or key event to a window
+// that a modal showing blocks, and under X11 a dialog can be minimised on
+// its own whatever its buttons are (Openbox, for one, keeps the minimise
+// button on every window); what reaches such a window is its activation and
+// its changes of state, so those bring the dialog back.
+class TDialogKeeper : public QObject {
+ public:
+  TDialogKeeper();
+  bool eventFilter(QObject* receiver, QEvent* e) override;
+
+ private:
+  // Acts once the window system's event has been dealt with.
+  void Later(std::function<void()> action);
+  // A minimised owner takes its dialogs along; a dialog minimised on its own
+  // takes its owner, and so everything above the owner as well.
+  static void FollowMinimised(QWidget* window);
+  // Every modal window shown comes back from minimised; the top one is
+  // raised and made active.
+  static void BringModalForward();
+};
