@@ -283,8 +283,9 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(QStringLiteral("Новый")));
-  QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(QFileInfo(PlayerNameFilePath()).dir().entryList(QDir::AllEntries | QDir::Hidden |
+                                                            QDir::NoDotAndDotDot),
            QStringList{kPlayerNameFile});
 }
 

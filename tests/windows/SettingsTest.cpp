@@ -39,7 +39,7 @@ QByteArray OldRecord(const QByteArray& nameBytes) {
   return r;
 }
 
-QByteArray FileBytes(const QString& path = kPlayerNameFile) {
+QByteArray FileBytes(const QString& path = PlayerNameFilePath()) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray("<cannot be opened>");
   return f.readAll();
@@ -316,9 +316,14 @@ void SettingsTest::applyWritesTheRecord() {
     QCOMPARE(file.size(), kNameRecordSize);
     QCOMPARE(file.left(bytes.size()), bytes);
     QCOMPARE(file.at(bytes.size()), '\0');
-    QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(name));
-    // No temporary file is left beside it.
-    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{kPlayerNameFile});
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(name));
+    // Kept in the settings folder, as the current directory held none; no
+    // temporary file is left beside it, and nothing is written here.
+    QCOMPARE(PlayerNameFilePath(), fx.SettingsFile());
+    QCOMPARE(QFileInfo(fx.SettingsFile()).dir().entryList(QDir::Files | QDir::Hidden),
+             QStringList{kPlayerNameFile});
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{});
   }
   WindowFixture next(&file);
   QVERIFY(next.Show());
@@ -402,11 +407,11 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(QStringLiteral("Новый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
   else
-    QVERIFY(!QFileInfo::exists(kPlayerNameFile));
+    QVERIFY(!QFileInfo::exists(PlayerNameFilePath()));
 
   // The next opening starts from the current name; what was typed is gone.
   QVERIFY(WithSettings([&] {
@@ -492,7 +497,7 @@ void SettingsTest::editBoxKeepsWhatTheFileCanStore() {
   QCOMPARE(inBox, expected);
   QCOMPARE(PlayerName, expected);
   QCOMPARE(FileBytes().size(), kNameRecordSize);
-  QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(expected));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(expected));
 }
 
 void SettingsTest::damagedNameIsCleanedUp_data() {
@@ -522,7 +527,7 @@ void SettingsTest::damagedNameIsCleanedUp() {
   }));
   QCOMPARE(shown, inBox);
   QCOMPARE(Form1->Label3->Caption(), inBox);
-  QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(inBox));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(inBox));
 }
 
 void SettingsTest::applyDuringAGameChangesOnlyTheLabel() {
@@ -619,7 +624,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(kPlayerNameFile), std::optional<QString>(QStringLiteral("Старый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Старый")));
   }
 }
 

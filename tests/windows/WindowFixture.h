@@ -30,6 +30,11 @@ class WindowFixture {
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
   explicit WindowFixture(const QByteArray* nameFile = nullptr) {
     oldDir_ = QDir::currentPath();
+    // The settings folder of this run: a name saved where the current
+    // directory holds no bulls.cfg lands there, never in the tester's own.
+    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     QDir::setCurrent(dir_.path());
     if (nameFile != nullptr) {
       QFile f(QStringLiteral("bulls.cfg"));
@@ -59,7 +64,14 @@ class WindowFixture {
   ~WindowFixture() {
     app_.reset();
     QDir::setCurrent(oldDir_);
+    if (hadConfig_)
+      qputenv("XDG_CONFIG_HOME", oldConfig_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
   }
+
+  // Where the game keeps the name when the current directory holds none.
+  QString SettingsFile() const { return config_.filePath(QStringLiteral("zumbarok/bulls.cfg")); }
   WindowFixture(const WindowFixture&) = delete;
   WindowFixture& operator=(const WindowFixture&) = delete;
 
@@ -80,7 +92,10 @@ class WindowFixture {
 
  private:
   QTemporaryDir dir_;
+  QTemporaryDir config_;
   QString oldDir_;
+  QByteArray oldConfig_;
+  bool hadConfig_ = false;
   std::unique_ptr<TApplication> app_;
 };
 
