@@ -8,6 +8,7 @@
 
 #include "Accessibility.h"
 #include "Application.h"
+#include "Colours.h"
 #include "Help.h"
 #include "InputBox.h"
 #include "PlayerNameFile.h"
@@ -31,8 +32,15 @@ namespace {
 
 const QString kNoGameText = QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
 
+// The player's colour.  Blue reads on the white of a light scheme; on a dark
+// one it becomes a light blue (ReadableOn).
+const QColor kPlayerColour = Qt::blue;
+
+// Sets a label's text colour when it differs (setting it sends a palette
+// change, which sets the colours again).
 void SetTextColour(QLabel* label, const QColor& colour) {
   QPalette p = label->palette();
+  if (p.color(QPalette::WindowText) == colour) return;
   p.setColor(QPalette::WindowText, colour);
   label->setPalette(p);
 }
@@ -42,6 +50,9 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 // the window text colour) and a disabled log is greyed.
 void SetTextColour(TMemo* memo, const QColor& colour) {
   QPalette p = memo->palette();
+  if (p.color(QPalette::Active, QPalette::Text) == colour &&
+      p.color(QPalette::Inactive, QPalette::Text) == colour)
+    return;
   p.setColor(QPalette::Active, QPalette::Text, colour);
   p.setColor(QPalette::Inactive, QPalette::Text, colour);
   memo->setPalette(p);
@@ -61,7 +72,6 @@ TForm1::TForm1()
 
   Memo = new TMemo(c, 0, 16, 225, 153);
   Memo->setFont(DesignFont(true));
-  SetTextColour(Memo, Qt::blue);
   Memo->setAccessibleName(QStringLiteral("Ходы игрока"));
   Memo->setEnabled(false);
 
@@ -115,15 +125,13 @@ TForm1::TForm1()
 
   Memo1 = new TMemo(c, 224, 16, 225, 153);
   Memo1->setFont(DesignFont(true));
-  SetTextColour(Memo1, Qt::black);
   Memo1->setAccessibleName(QStringLiteral("Ходы компьютера"));
   Memo1->setEnabled(false);
 
   Label2 = new TLabel(c, QStringLiteral("Компьютер"), 232, 0, 58, 13, false);
-  SetTextColour(Label2, Qt::black);
   Label3 = new TLabel(c, QString(), 8, 0, 3, 13, true);
-  SetTextColour(Label3, Qt::blue);
   Label3->setAccessibleDescription(QStringLiteral("Имя игрока"));
+  ApplyColours();
 
   // Tab order: the player's log, the keys "1" to "9", "0", "<-" and "Ввод",
   // then the computer's log.  The entry field takes no focus.
@@ -145,6 +153,21 @@ TForm1::TForm1()
   connect(Properties, &QAction::triggered, this, [this] { PropertiesClick(Properties); });
   connect(CallHelp, &QAction::triggered, this, [this] { CallHelpClick(CallHelp); });
   connect(About, &QAction::triggered, this, [this] { AboutClick(About); });
+}
+
+// The player's log and name in the player's colour, readable on the scheme's
+// base and window colours; the computer's log and name, like every other
+// control, in the scheme's own text colour (black in a light scheme).
+void TForm1::ApplyColours() {
+  // The window's palette, which has changed by now; its controls take the
+  // change after it.
+  SetTextColour(Memo, ReadableOn(kPlayerColour, palette().color(QPalette::Base)));
+  SetTextColour(Label3, ReadableOn(kPlayerColour, palette().color(QPalette::Window)));
+}
+
+void TForm1::changeEvent(QEvent* e) {
+  TForm::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ThemeChange) ApplyColours();
 }
 
 TForm1::~TForm1() {

@@ -28,6 +28,10 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   TForm1();
   ~TForm1() override;
 
+  // Gives the logs and names their colours for the current colour scheme;
+  // runs again whenever the scheme changes.
+  void ApplyColours();
+
   TMemo* Memo;  // the player's log
   TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
       *Button10, *Button11, *Button12;
@@ -58,6 +62,9 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   void PropertiesClick(QObject* sender);
   void CallHelpClick(QObject* sender);
   void AboutClick(QObject* sender);
+
+ protected:
+  void changeEvent(QEvent* e) override;
 };
 
 extern TForm1* Form1;

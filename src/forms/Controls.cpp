@@ -138,11 +138,25 @@ TRichEdit::TRichEdit(QWidget* parent, int left, int top, int width, int height)
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setFocusPolicy(Qt::NoFocus);
   // Display only, so always disabled; its digits keep full contrast.
-  QPalette p = palette();
-  p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
-  p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Base));
-  setPalette(p);
+  KeepFullContrast();
   setEnabled(false);
+}
+
+void TRichEdit::KeepFullContrast() {
+  QPalette p = palette();
+  const QColor text = p.color(QPalette::Active, QPalette::Text);
+  const QColor base = p.color(QPalette::Active, QPalette::Base);
+  if (p.color(QPalette::Disabled, QPalette::Text) == text &&
+      p.color(QPalette::Disabled, QPalette::Base) == base)
+    return;  // also ends the change event that setting the palette sends
+  p.setColor(QPalette::Disabled, QPalette::Text, text);
+  p.setColor(QPalette::Disabled, QPalette::Base, base);
+  setPalette(p);
+}
+
+void TRichEdit::changeEvent(QEvent* e) {
+  QLineEdit::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange) KeepFullContrast();
 }
 
 TStatusBar::TStatusBar(QWidget* parent, int left, int top, int width, int height)

@@ -90,6 +90,13 @@ class TRichEdit : public QLineEdit {
   TRichEdit(QWidget* parent, int left, int top, int width, int height);
   QString Text() const { return text(); }
   void SetText(const QString& t) { setText(t); }
+
+ protected:
+  // Keeps the full contrast when the colour scheme changes.
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void KeepFullContrast();
 };
 
 class TStatusBar : public QStatusBar {
