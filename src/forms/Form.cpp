@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Controls.h"
@@ -121,18 +123,38 @@ void TForm::SetDesignedPosition(int left, int top) {
   designedPosition_ = QPoint(left, top);
 }
 
+QPoint TForm::FramePlace() const {
+  if (designedPosition_) return *designedPosition_;
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return pos();
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QSize outer = size().grownBy(frame);
+  return screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+}
+
 void TForm::showEvent(QShowEvent* e) {
   if (placeOnShow_ && !e->spontaneous()) {
     placeOnShow_ = false;
     layout_->activate();
-    if (designedPosition_) {
-      PlaceWindow(this, *designedPosition_);
-    } else if (const QScreen* screen = this->screen()) {
-      const QRect area = screen->availableGeometry();
-      PlaceWindow(this, area.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (PlaceWindow(this, FramePlace()) && windowHandle() != nullptr &&
+        windowHandle()->frameMargins().isNull())
+      PlaceWhenFramed(25);
   }
   QWidget::showEvent(e);
+}
+
+// Under X11 the window manager reports the frame (_NET_FRAME_EXTENTS) a
+// moment after the window is mapped; without a window manager, or one that
+// draws no frame, it never does, and the window stays where it is.
+void TForm::PlaceWhenFramed(int triesLeft) {
+  QTimer::singleShot(20, this, [this, triesLeft] {
+    if (!isVisible() || windowHandle() == nullptr) return;
+    if (windowHandle()->frameMargins().isNull()) {
+      if (triesLeft > 1) PlaceWhenFramed(triesLeft - 1);
+      return;
+    }
+    PlaceWindow(this, FramePlace());
+  });
 }
 
 // A window that a modal showing blocks is not activated as far as the game

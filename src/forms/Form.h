@@ -146,6 +146,13 @@ class TForm : public QWidget {
   // Rule 9: the focus goes back to the control that last held it, or to the
   // window itself.
   void RestoreActiveControl();
+  // Rule 7: where the window's frame goes, its designed position or centred
+  // on the screen, by the frame as far as it is known now.
+  QPoint FramePlace() const;
+  // Places the frame again once the window manager has framed the window:
+  // before that the frame's size is unknown, and the first placement put
+  // the client area where the frame belongs.
+  void PlaceWhenFramed(int triesLeft);
   // The window becomes the active one as far as the game is concerned:
   // OnActivate runs.
   void Activated();
