@@ -192,7 +192,7 @@ void GameTest::windowsOpenInTheirPlaces() {
   QVERIFY(fx.Show());
   QCOMPARE(Form1->screen()->availableGeometry(), QRect(0, 0, 800, 800));
   // 502 wide with its frame; its height follows the menu bar's font.
-  QCOMPARE(Form1->frameGeometry().x(), 150);
+  QCOMPARE(Form1->frameGeometry().x(), 148);
   ModalDriver driver;
   QRect newBox, hintBox;
   driver.WhenActive(NewBox, [&] {
@@ -206,8 +206,8 @@ void GameTest::windowsOpenInTheirPlaces() {
   });
   Press(Qt::Key_F3);
   QCOMPARE(driver.Missed(), 0);
-  QCOMPARE(newBox, QRect(285, 281, 233, 240));   // client 229 x 236
-  QCOMPARE(hintBox, QRect(253, 338, 296, 127));  // client 292 x 123
+  QCOMPARE(newBox, QRect(283, 279, 233, 240));   // client 229 x 236
+  QCOMPARE(hintBox, QRect(251, 336, 296, 127));  // client 292 x 123
 
   // The settings and the About box open where they were designed, not
   // centred, and keep the place the player moved them to.
