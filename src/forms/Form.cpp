@@ -10,6 +10,7 @@
 
 #include "Controls.h"
 #include "ModalShowing.h"
+#include "TitleBar.h"
 
 namespace {
 
@@ -121,6 +122,14 @@ void TForm::DoCreate() {
 
 void TForm::SetDesignedPosition(int left, int top) {
   designedPosition_ = QPoint(left, top);
+}
+
+void TForm::setVisible(bool visible) {
+  if (visible && !isVisible() && findChild<TTitleBar*>() == nullptr && TTitleBar::Needed(this)) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    layout_->insertWidget(0, new TTitleBar(this));
+  }
+  QWidget::setVisible(visible);
 }
 
 QPoint TForm::FramePlace() const {

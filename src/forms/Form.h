@@ -132,6 +132,11 @@ class TForm : public QWidget {
   // platform places windows itself (PlaceWindow).
   void SetDesignedPosition(int left, int top);
 
+  // Rule 10 under Wayland: a dialog is shown with a title bar of its own
+  // where Qt's decoration would give it minimise and maximise buttons
+  // (TitleBar.h).
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

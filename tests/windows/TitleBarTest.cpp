@@ -1,0 +1,55 @@
+// Dialogs show a caption and a close box, never a minimise or maximise
+// button: under a Wayland compositor that leaves decorations to the client,
+// the game draws the dialogs' title bars itself instead of Qt.
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "TitleBar.h"
+#include "WindowFixture.h"
+
+class TitleBarTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void dialogsCarryOnlyACloseBox();
+};
+
+void TitleBarTest::dialogsCarryOnlyACloseBox() {
+  WindowFixture fx;
+  Form1->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  // The main window is no dialog: it keeps whatever the platform gives it.
+  QVERIFY(Form1->findChild<TTitleBar*>() == nullptr);
+  // Where Qt draws the frames itself, the main window has one of Qt's.
+  const bool qtDecorates = !Form1->windowHandle()->frameMargins().isNull();
+  if (wayland) QVERIFY2(qtDecorates, "weston leaves decorations to its clients");
+
+  for (TForm* dialog : {static_cast<TForm*>(AboutBox), static_cast<TForm*>(PropertiesBox),
+                        static_cast<TForm*>(HintBox), static_cast<TForm*>(NewBox)}) {
+    const QString caption = dialog->windowTitle();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* bar = dialog->findChild<TTitleBar*>();
+    if (wayland) {
+      QVERIFY2(bar != nullptr, qPrintable(caption));
+      QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+      QVERIFY(dialog->windowHandle()->frameMargins().isNull());  // no decoration of Qt's
+      QCOMPARE(bar->Caption()->text(), caption);
+      // The close box and nothing else to press.
+      QCOMPARE(bar->findChildren<QAbstractButton*>().size(), qsizetype(1));
+      QTest::mouseClick(bar->CloseBox(), Qt::LeftButton);
+      QTRY_VERIFY(!dialog->isVisible());
+    } else {
+      QVERIFY2(bar == nullptr, qPrintable(caption));
+      QVERIFY(!(dialog->windowFlags() & Qt::FramelessWindowHint));
+      dialog->hide();
+    }
+  }
+}
+
+QTEST_MAIN(TitleBarTest)
+#include "TitleBarTest.moc"
