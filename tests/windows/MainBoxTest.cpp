@@ -441,7 +441,9 @@ void MainBoxTest::disabledEntryKeepsFullContrast() {
     const QPalette p = edit->palette();
     const double enabled =
         Contrast(p.color(QPalette::Active, QPalette::Text), p.color(QPalette::Active, QPalette::Base));
-    QVERIFY2(strongest >= 0.9 * enabled,
+    // Smoothed edges leave some scales without a pixel at the full colour;
+    // a disabled grey stays far below (about a tenth of black on white).
+    QVERIFY2(strongest >= 0.75 * enabled,
              qPrintable(QStringLiteral("%1 of %2").arg(strongest).arg(enabled)));
   }
 }
