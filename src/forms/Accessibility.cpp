@@ -116,9 +116,13 @@ class Notice : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != window()) return false;
     // Queued, so that the focus is placed before the text is spoken.
-    if (watched == window() && e->type() == QEvent::WindowActivate && !pending_.isEmpty())
+    if (e->type() == QEvent::WindowActivate && !pending_.isEmpty())
       QTimer::singleShot(0, this, &Notice::SpeakPending);
+    // Left shown, it would be shown again with its window, and the last
+    // news of the window's previous showing spoken once more.
+    if (e->type() == QEvent::Hide && !e->spontaneous()) hide();
     return false;
   }
 

@@ -491,6 +491,17 @@ void AccessibilityTest::countAndStartAreAnnounced() {
   Press(Qt::Key_F2);
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(opening.isEmpty());
+  // Shown again, the dialog does not repeat the last news of this showing.
+  QStringList reopening;
+  driver.WhenActive(NewBox, [&] {
+    QCoreApplication::processEvents();
+    reopening = said.Texts().mid(2);
+    NewBox->Close();
+  });
+  QVERIFY(said.WaitFor(2));
+  NewBox->ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(reopening, QStringList());
   QCOMPARE(counts, (QStringList{QStringLiteral("выбрано 7 цифр"), QStringLiteral("выбрано 6 цифр")}));
   QCOMPARE(focus, QStringLiteral("item 6"));
   QCOMPARE(entry, QStringLiteral("12345"));
