@@ -5,14 +5,19 @@
 // the keyboard types a digit only while its key is enabled.  The main window
 // and the new game dialog each give these rules their own keys and state,
 // and share their wiring (TKeypadWindow).
+//
+// Every key these rules handle is also heard (Spoken.h has the words): the
+// entry as it now stands, digit by digit, or why the key was refused.
 #pragma once
 
 #include <QChar>
+#include <QObject>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "Controls.h"
@@ -35,6 +40,30 @@ void TypeDigit(const TDigitKeypad& keypad, int d);
 void DeleteDigit(const TDigitKeypad& keypad, bool fromKeyboard);
 // A typed character: digits and Backspace, each only while its key is enabled.
 void TypeKey(const TDigitKeypad& keypad, QChar key);
+// A key press that the window or one of its controls routes to the keypad
+// (its OnKeyPress): typed as TypeKey says, but Return, which a focused push
+// button takes as its click, from anywhere else says the entry's count.
+void KeyPressed(const TDigitKeypad& keypad, QObject* sender, QChar key);
+// Return that "Ввод" does not take (it is not focused, or the entry is not
+// whole): says how many digits stand of how many.
+void SayEntryCount(const TDigitKeypad& keypad);
+// The entry was emptied at once ("Очистить").
+void SayCleared(const TDigitKeypad& keypad);
+
+// Watches controls that type no digits: a digit typed there is still not
+// typed, but the player hears where digits are typed; Return there (other
+// than on a push button, which takes it as a click) says the entry's count.
+class TStrayDigits : public QObject {
+ public:
+  TStrayDigits(QObject* parent, std::function<TDigitKeypad()> keypad)
+      : QObject(parent), keypad_(std::move(keypad)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  std::function<TDigitKeypad()> keypad_;
+};
 
 // The keypad wiring of a window (CRTP: TWindow derives from TForm and from
 // TKeypadWindow<TWindow>).  TWindow's keys are Button1..Button9 ("1".."9"),
@@ -74,7 +103,7 @@ class TKeypadWindow {
   void Button9Click(QObject*) { TypeDigit(Keypad(), 9); }
   void Button10Click(QObject*) { TypeDigit(Keypad(), 0); }
   void Button11Click(QObject*) { DeleteDigit(Keypad(), false); }
-  void FormKeyPress(QObject*, QChar& key) { TypeKey(Keypad(), key); }
+  void FormKeyPress(QObject* sender, QChar& key) { KeyPressed(Keypad(), sender, key); }
 
  protected:
   // entered, zeroUnused: the window's entry state; limit: the longest entry,
@@ -100,6 +129,13 @@ class TKeypadWindow {
     w.OnKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
     for (const auto& [button, handler] : keys) button->OnKeyPress = w.OnKeyPress;
     w.Button12->OnKeyPress = w.OnKeyPress;
+  }
+
+  // Controls of the window where digits go nowhere (TStrayDigits).
+  void ListenForStrayDigits(std::initializer_list<QWidget*> controls) {
+    TWindow& w = static_cast<TWindow&>(*this);
+    auto* listener = new TStrayDigits(&w, [this] { return Keypad(); });
+    for (QWidget* c : controls) c->installEventFilter(listener);
   }
 
  private:

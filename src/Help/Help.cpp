@@ -154,6 +154,9 @@ THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
   // Links are followed here, never by the desktop's URL opener.
   setOpenExternalLinks(false);
   setOpenLinks(false);
+  // A caret the keyboard moves, line by line, that a screen reader follows;
+  // Tab still goes from link to link.
+  setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
   connect(this, &QTextBrowser::anchorClicked, this, &THelpBrowser::FollowLink);
 }
 

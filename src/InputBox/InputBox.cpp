@@ -1,6 +1,8 @@
 #include "InputBox.h"
 
+#include "Accessibility.h"
 #include "MainBox.h"
+#include "Spoken.h"
 
 TCell NewEntered = 0;
 bool NewZeroUnused = true;
@@ -61,13 +63,22 @@ TNewBox::TNewBox()
   OnActivate = [this](QObject* s) { FormActivate(s); };
   RadioGroup1->OnClick = [this](QObject* s) { RadioGroup1Click(s); };
   ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
+  // The digit count, "Очистить" and "Отмена" type no digits.
+  ListenForStrayDigits({RadioGroup1->Item(0), RadioGroup1->Item(1), RadioGroup1->Item(2),
+                        RadioGroup1->Item(3), RadioGroup1->Item(4), RadioGroup1->Item(5),
+                        RadioGroup1->Item(6), Button13, Button14});
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   Button13->OnClick = [this](QObject* s) { Button13Click(s); };
   Button14->OnClick = [this](QObject* s) { Button14Click(s); };
+  Describe();
 }
 
 void TNewBox::FormActivate(QObject*) {
+  // The count the dialog opens with is told by its description, not
+  // announced over the dialog's own reading.
+  activating_ = true;
   RadioGroup1->SetItemIndex(Engine->Digits - 3);
+  activating_ = false;
   for (TButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
                      Button9, Button11, Button12, Button13, Button14})
     SetEnabled(b, false);
@@ -77,12 +88,20 @@ void TNewBox::FormActivate(QObject*) {
 void TNewBox::RadioGroup1Click(QObject*) {
   Engine->Digits = RadioGroup1->ItemIndex() + 3;
   TakeFocusOff(RadioGroup1);
+  Describe();
+  if (!activating_) Announce(this, SpokenCountChosen(Engine->Digits));
+}
+
+void TNewBox::Describe() {
+  DescribeDialog(this, {QStringLiteral("Разрядность: ") + DigitCount(Engine->Digits),
+                        QStringLiteral("Ввод числа: наберите задуманное число и нажмите Ввод")});
 }
 
 void TNewBox::Button12Click(QObject*) {
   const QString text = Edit->Text();
   if (text.size() != Engine->Digits) {
     RadioGroup1->SetFocus();
+    SayEntryCount(Keypad());
     return;
   }
   SplitNumber(text.toInt(), Engine->Digits, Engine->PlayerSecret);
@@ -92,6 +111,7 @@ void TNewBox::Button12Click(QObject*) {
 
 void TNewBox::Button13Click(QObject*) {
   ResetNewBoxEntry();
+  SayCleared(Keypad());
 }
 
 void TNewBox::Button14Click(QObject*) {

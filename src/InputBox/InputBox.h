@@ -32,6 +32,11 @@ class TNewBox : public TForm, public TKeypadWindow<TNewBox> {
   void Button12Click(QObject* sender);
   void Button13Click(QObject* sender);
   void Button14Click(QObject* sender);
+
+ private:
+  // Tells the digit count and what to do in the dialog's description.
+  void Describe();
+  bool activating_ = false;  // FormActivate sets the count the dialog opens with
 };
 
 extern TNewBox* NewBox;

@@ -18,6 +18,7 @@
 #include "SLoseBox.h"
 #include "SPropBox.h"
 #include "SWinBox.h"
+#include "Spoken.h"
 
 // Created before the entry point runs, before any window exists.
 TGameEngine* Engine = new TGameEngine;
@@ -146,6 +147,7 @@ TForm1::TForm1()
   OnKeyUp = [this](QObject* s, int k, TShiftState sh) { FormKeyUp(s, k, sh); };
   ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
   Memo->OnKeyPress = OnKeyPress;
+  ListenForStrayDigits({Memo1});  // the computer's log types nothing
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });
   connect(Hint, &QAction::triggered, this, [this] { HintClick(Hint); });
@@ -179,9 +181,10 @@ TForm1::~TForm1() {
 void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
   if (shift.Shift && shift.Alt && key == Qt::Key_H) {
-    const QString hint = QStringLiteral("Кряк! ") + QString::number(secret);
+    const QString digits = QString::number(secret);
+    const QString hint = QStringLiteral("Кряк! ") + digits;
     // Spoken once as it appears, not again for each repeat of the held key.
-    if (Label1->Caption() != hint) Announce(this, hint);
+    if (Label1->Caption() != hint) Announce(this, QStringLiteral("Кряк! ") + SpokenDigits(digits));
     Label1->SetCaption(hint);
   }
 }
@@ -219,17 +222,28 @@ QString LogLine(TCell move, const QString& guess, TCell bulls, TCell cows) {
          QString::number(cows);
 }
 
+// A side's half of a move as it is spoken: who, the guess digit by digit,
+// its bulls and its cows.
+QString SpokenGuess(const QString& who, const QString& guess, TCell bulls, TCell cows) {
+  return who + QStringLiteral(": ") + SpokenDigits(guess) + QStringLiteral(", быков ") +
+         QString::number(bulls) + QStringLiteral(", коров ") + QString::number(cows) + u'.';
+}
+
 }  // namespace
 
 void TForm1::Button12Click(QObject*) {
   const TCell n = Engine->Digits;
-  if (Entered != n) return;
+  if (Entered != n) {
+    SayEntryCount(Keypad());
+    return;
+  }
   ++Engine->Move;
   const TCell move = Engine->Move;
   SplitNumber(Edit->Text().toInt(), n, Engine->PlayerGuess);
   Engine->ScorePlayerGuess();
+  const QString playerGuess = Edit->Text();
   const QString playerLine =
-      LogLine(move, Edit->Text(), Engine->PlayerBulls(), Engine->PlayerCows());
+      LogLine(move, playerGuess, Engine->PlayerBulls(), Engine->PlayerCows());
   Memo->Append(playerLine);
   Edit->SetText(QString());
   Memo1->Append(QStringLiteral("Я думаю"));
@@ -241,10 +255,15 @@ void TForm1::Button12Click(QObject*) {
   ResetKeypadAfterMove();
   TakeFocusOff(Button12);
   // A screen reader speaks neither log while it does not hold the focus:
-  // both lines are read out, each after the name above its log, once the
-  // focus has moved (a focus change cuts short what is being spoken).
-  Announce(this, PlayerName + QStringLiteral(": ") + playerLine + QStringLiteral(". ") +
-                     Label2->Caption() + QStringLiteral(": ") + computerLine + u'.');
+  // the move is read out, each guess after the name above its log and with
+  // its digits apart, once the focus has moved (a focus change cuts short
+  // what is being spoken).
+  Announce(this, QStringLiteral("Ход ") + QString::number(move) + QStringLiteral(". ") +
+                     SpokenGuess(PlayerName, playerGuess, Engine->PlayerBulls(),
+                                 Engine->PlayerCows()) +
+                     u' ' +
+                     SpokenGuess(Label2->Caption(), QString::number(guess),
+                                 Engine->ComputerBulls(), Engine->ComputerCows()));
 
   // The ending of this move shows its dialog.
   switch (Engine->Outcome()) {
@@ -301,6 +320,11 @@ void StartNewGame() {
   Engine->GenerateSecret();
   const TCell secret = FormNumber(Engine->PlayerSecret, Engine->Digits);
   f->StatusBar->SetSimpleText(QStringLiteral("Игрок загадал число ") + QString::number(secret));
+  // The status bar is not spoken as it changes; the game's start is, once
+  // the window is the player's again.
+  Announce(f, QStringLiteral("Новая игра, ") + DigitCount(Engine->Digits) +
+                  QStringLiteral(". Вы загадали ") + SpokenDigits(QString::number(secret)) +
+                  QStringLiteral(". Ваш ход."));
   f->Memo->Clear();
   f->Memo1->Clear();
   f->Edit->SetText(QString());

@@ -1,5 +1,8 @@
 #include "OutcomeBox.h"
 
+#include <algorithm>
+
+#include "Accessibility.h"
 #include "Application.h"
 #include "InputBox.h"
 
@@ -28,6 +31,17 @@ TOutcomeBox::TOutcomeBox(const TOutcomeDesign& design)
   Button1->setFocus();  // the first showing opens with the focus on Button1
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };
   Button2->OnClick = [this](QObject* s) { Button2Click(s); };
+  DescribeTexts();
+}
+
+void TOutcomeBox::DescribeTexts() {
+  QList<TLabel*> labels = {Label1, Label2, Label3};
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const TLabel* a, const TLabel* b) { return a->y() < b->y(); });
+  QStringList texts;
+  for (const TLabel* label : labels)
+    texts << (label->accessibleName().isEmpty() ? label->Caption() : label->accessibleName());
+  DescribeDialog(this, texts);
 }
 
 void TOutcomeBox::Button1Click(QObject*) {

@@ -39,4 +39,9 @@ class TOutcomeBox : public TForm {
   void Button1Click(QObject* sender);
   // Ends the application.
   void Button2Click(QObject* sender);
+
+ protected:
+  // The dialog's description tells its three texts, top to bottom, by the
+  // names a screen reader knows them by; again whenever one changes.
+  void DescribeTexts();
 };

@@ -2,6 +2,8 @@
 
 #include <QStyle>
 
+#include "Accessibility.h"
+
 // The icon's pixels: a C array named zumbarok_xpm.  This is the one unit
 // that includes it.
 #include "zumbarok.xpm"
@@ -60,6 +62,7 @@ TAboutBox::TAboutBox() : TForm(QStringLiteral("О программе"), 242, 164
   DefaultButton = BitBtn1;    // Return closes the box; there is no cancel button
 
   BitBtn1->OnClick = [this](QObject* s) { BitBtn1Click(s); };
+  DescribeDialog(this, {Label1->Caption(), Label2->Caption(), Label4->Caption(), Label5->Caption()});
 }
 
 void TAboutBox::BitBtn1Click(QObject*) {

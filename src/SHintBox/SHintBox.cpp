@@ -1,6 +1,7 @@
 #include "SHintBox.h"
 
 #include "MainBox.h"
+#include "Spoken.h"
 
 THintBox* HintBox = nullptr;
 
@@ -16,6 +17,10 @@ THintBox::THintBox()
 
 void THintBox::FormActivate(QObject*) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
-  Label1->SetCaption(QStringLiteral("Компьютер задумал число ") + QString::number(secret));
+  const QString digits = QString::number(secret);
+  Label1->SetCaption(QStringLiteral("Компьютер задумал число ") + digits);
   Label1->SetLeft((Width() - Label1->width()) / 2);
+  // Heard digit by digit, not as a number of thousands.
+  Label1->setAccessibleName(QStringLiteral("Компьютер задумал число ") + SpokenDigits(digits));
+  DescribeTexts();
 }

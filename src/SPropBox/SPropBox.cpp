@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "MainBox.h"
 #include "PlayerNameFile.h"
@@ -39,6 +40,16 @@ std::function<void(QWidget* parent, const QString& text)> ShowSaveFailure =
       QMessageBox::warning(parent, title, text);
     };
 
+namespace {
+
+// What became of the name is heard in the main window, once it is active
+// again: this dialog is closing.
+void SayInMainWindow(const QString& text) {
+  if (Form1 != nullptr) Announce(Form1, text);
+}
+
+}  // namespace
+
 TPropertiesBox::TPropertiesBox() : TForm(QStringLiteral("Настройки"), 274, 130) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   SetDesignedPosition(236, 111);  // not centred
@@ -59,6 +70,7 @@ TPropertiesBox::TPropertiesBox() : TForm(QStringLiteral("Настройки"), 2
 
   setTabOrder(Edit1, Button1);
   setTabOrder(Button1, Button2);
+  DescribeDialog(this, {QStringLiteral("Имя игрока: наберите его и нажмите Применить или Отмена")});
 
   OnActivate = [this](QObject* s) { FormActivate(s); };
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };
@@ -83,10 +95,15 @@ void TPropertiesBox::Button1Click(QObject*) {
     ShowSaveFailure(this, QStringLiteral("Не удалось сохранить имя в файл %1: %2\n"
                                          "Новое имя действует до выхода из игры.")
                               .arg(file, *failure));
+    SayInMainWindow(QStringLiteral("Имя %1 не сохранено: %2. Оно действует до выхода из игры.")
+                        .arg(PlayerName, *failure));
+  } else {
+    SayInMainWindow(QStringLiteral("Имя %1 сохранено.").arg(PlayerName));
   }
   Close();
 }
 
 void TPropertiesBox::Button2Click(QObject*) {
+  SayInMainWindow(QStringLiteral("Имя не изменено."));
   Close();
 }

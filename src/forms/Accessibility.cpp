@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "Controls.h"
 #include "Form.h"
@@ -56,8 +59,37 @@ class RadioItemAccessible : public QAccessibleWidget {
   QRadioButton* Item() const { return static_cast<QRadioButton*>(widget()); }
 };
 
+// Rule A5: a text of a dialog that the dialog's description tells.
+class DialogTextAccessible : public QAccessibleWidget {
+ public:
+  explicit DialogTextAccessible(TLabel* label)
+      : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<TLabel*>(widget())->Caption();
+    return QAccessibleWidget::text(t);
+  }
+
+  // A label that labels something is not among the loose texts a screen
+  // reader gathers as a dialog opens; it reads the description instead.
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto found = QAccessibleWidget::relations(match);
+    QWidget* window = widget()->window();
+    if ((match & QAccessible::Labelled) && window->windowType() == Qt::Dialog &&
+        !window->accessibleDescription().isEmpty())
+      if (QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window))
+        found.append({dialog, QAccessible::Labelled});
+    return found;
+  }
+};
+
 // Rule A4: the window's notification, one per window, shown again for each
 // announcement.  It paints nothing, takes no focus and lets the mouse through.
+// What is announced while its window is not the active one waits until it
+// is: the screen reader first speaks the window and its focused control as
+// the window becomes active, and would cut short whatever it was saying.
 class Notice : public QWidget {
  public:
   explicit Notice(QWidget* window) : QWidget(window) {
@@ -65,7 +97,57 @@ class Notice : public QWidget {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
+    window->installEventFilter(this);
+    fallback_.setSingleShot(true);
+    fallback_.setInterval(kLongestWait);
+    connect(&fallback_, &QTimer::timeout, this, &Notice::SpeakPending);
   }
+
+  void Say(const QString& text) {
+    QWidget* w = window();
+    if (w->isVisible() && QApplication::activeWindow() != w) {
+      pending_ = pending_.isEmpty() ? text : pending_ + u' ' + text;
+      fallback_.start();
+      return;
+    }
+    SpeakPending();
+    Show(text);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != window()) return false;
+    // Queued, so that the focus is placed before the text is spoken.
+    if (e->type() == QEvent::WindowActivate && !pending_.isEmpty())
+      QTimer::singleShot(0, this, &Notice::SpeakPending);
+    // Left shown, it would be shown again with its window, and the last
+    // news of the window's previous showing spoken once more.
+    if (e->type() == QEvent::Hide && !e->spontaneous()) hide();
+    return false;
+  }
+
+ private:
+  // However long the window takes to become active, the words are not lost.
+  static constexpr int kLongestWait = 1500;
+
+  void SpeakPending() {
+    fallback_.stop();
+    if (pending_.isEmpty()) return;
+    const QString text = pending_;
+    pending_.clear();
+    Show(text);
+  }
+
+  // Shown again, it is a new notification: the screen reader speaks it even
+  // when the text is the same as the last one.
+  void Show(const QString& text) {
+    hide();
+    setAccessibleName(text);
+    show();
+  }
+
+  QString pending_;
+  QTimer fallback_;
 };
 
 class NoticeAccessible : public QAccessibleWidget {
@@ -80,6 +162,7 @@ class NoticeAccessible : public QAccessibleWidget {
 QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* object) {
   if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeAccessible(notice);
   if (auto* form = qobject_cast<TForm*>(object)) return new WindowAccessible(form);
+  if (auto* label = qobject_cast<TLabel*>(object)) return new DialogTextAccessible(label);
   // Any other window of the game's own (the help viewer) is a frame too,
   // not a "filler"; Qt's own windows (message boxes, menus) have their
   // interfaces already by the time the chain of classes reaches QWidget.
@@ -103,12 +186,19 @@ void InstallAccessibility() {
 
 void Announce(QWidget* control, const QString& text) {
   QWidget* window = control->window();
-  auto* notice = window->findChild<QWidget*>(QStringLiteral("zumbarok_announcement"),
+  auto* notice = window->findChild<Notice*>(QStringLiteral("zumbarok_announcement"),
                                              Qt::FindDirectChildrenOnly);
   if (notice == nullptr) notice = new Notice(window);
-  // Shown again, it is a new notification: the screen reader speaks it even
-  // when the text is the same as the last one.
-  notice->hide();
-  notice->setAccessibleName(text);
-  notice->show();
+  notice->Say(text);
+}
+
+void DescribeDialog(QWidget* dialog, const QStringList& texts) {
+  QStringList sentences;
+  for (QString t : texts) {
+    t = t.trimmed();
+    if (t.isEmpty()) continue;
+    if (!t.back().isPunct()) t += u'.';
+    sentences << t;
+  }
+  dialog->setAccessibleDescription(sentences.join(u' '));
 }

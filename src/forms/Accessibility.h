@@ -17,9 +17,16 @@
 // A4. Announce has a window's news spoken.  A screen reader such as Orca says
 //    nothing of text inserted into a log that does not hold the focus, nor of
 //    a label's new text, but it does speak a notification as it is shown.
+//    News of a window that is not active is spoken once it is.
+// A5. A dialog whose accessible description is set tells all its texts
+//    there, and its labels say that they label the dialog.  As a dialog
+//    opens, Orca reads either its loose labels, and only those of three words
+//    or more ("Ничейный исход." is skipped), or, when there are none, its
+//    description.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,5 +35,10 @@ class QWidget;
 void InstallAccessibility();
 
 // Shows `text` as a notification of the window that holds `control`: a
-// screen reader speaks it at once.  Nothing is seen on the screen.
+// screen reader speaks it at once, or once the window is active again (rule
+// A4).  Nothing is seen on the screen.
 void Announce(QWidget* control, const QString& text);
+
+// Rule A5: gives a dialog the description that tells every text it shows,
+// in reading order; each text ends as a sentence does.
+void DescribeDialog(QWidget* dialog, const QStringList& texts);

@@ -91,6 +91,9 @@ void TLabel::paintEvent(QPaintEvent* e) {
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height) : QPlainTextEdit(parent) {
   setGeometry(left, top, width, height);
   setReadOnly(true);
+  // A caret the keyboard moves, as in any read-only edit control: Up and
+  // Down go line by line, and a screen reader reads the line it stands on.
+  setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(true);

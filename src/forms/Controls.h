@@ -66,6 +66,7 @@ class TLabel : public QLabel {
 };
 
 // Read-only multi-line text with a vertical scroll bar; one line per entry.
+// The keyboard moves a caret through it (and selects with Shift).
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
 

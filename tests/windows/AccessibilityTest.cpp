@@ -7,6 +7,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -114,6 +115,53 @@ QStringList Notifications(const EventLog& log) {
   return spoken;
 }
 
+// The digits of a number apart, as a screen reader should read them.
+QString Apart(const QString& digits) {
+  QString s;
+  for (QChar c : digits) s += (s.isEmpty() ? QString() : QStringLiteral(" ")) + c;
+  return s;
+}
+
+// "быков B, коров C" of a guess against a secret, counted here afresh.
+QString Score(const QString& guess, const QString& secret) {
+  int bulls = 0, cows = 0;
+  for (int i = 0; i < guess.size(); ++i) {
+    if (guess[i] == secret[i])
+      ++bulls;
+    else if (secret.contains(guess[i]))
+      ++cows;
+  }
+  return QStringLiteral("быков %1, коров %2").arg(bulls).arg(cows);
+}
+
+// Sets the computer's secret, so that the test's guesses cannot end the game.
+void SetComputerSecret(const QString& digits) {
+  for (int i = 0; i < digits.size(); ++i) Engine->ComputerSecret[i + 1] = digits[i].digitValue();
+}
+
+// Closes any ending dialog that opens while it lives, and counts them: a
+// game that ends where a test expects none fails at once instead of waiting
+// in the dialog's modal showing.
+class NoEnding {
+ public:
+  NoEnding() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      for (TForm* box : {static_cast<TForm*>(WinBox), static_cast<TForm*>(LooseBox),
+                         static_cast<TForm*>(DrawBox)})
+        if (box->InModalLoop()) {
+          ++endings_;
+          box->Close();
+        }
+    });
+    poll_.start(10);
+  }
+  int Endings() const { return endings_; }
+
+ private:
+  QTimer poll_;
+  int endings_ = 0;
+};
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -125,8 +173,17 @@ class AccessibilityTest : public QObject {
   void shownTextNamesTheControl();
   void radioItemActionAppliesTheCount_data();
   void radioItemActionAppliesTheCount();
+  void aMoveIsAnnounced_data();
   void aMoveIsAnnounced();
   void statusAndHintChangesAreAnnounced();
+  void heldChordAnnouncesTheHintOnce();
+  void countAndStartAreAnnounced();
+  void digitsWhereTheyGoNowhere_data();
+  void digitsWhereTheyGoNowhere();
+  void dialogsAreReadWhole();
+  void settingsSayWhatBecameOfTheName_data();
+  void settingsSayWhatBecameOfTheName();
+  void logsAndHelpReadLineByLine();
 };
 
 // Qt raises its accessibility events only while an assistive technology
@@ -250,25 +307,60 @@ void AccessibilityTest::radioItemActionAppliesTheCount() {
   QCOMPARE(digits, item + 3);
 }
 
+
 // Each move raises the text events of both logs and is spoken as one
-// notification: the player's line, then the computer's, each after the name
-// above its log.
+// notification: the move's number, then each side's guess after the name
+// above its log, digits apart, with its bulls and cows.  The player's name
+// is the one from the settings, whether read from the file or applied in
+// the settings dialog.
+void AccessibilityTest::aMoveIsAnnounced_data() {
+  QTest::addColumn<QByteArray>("nameFile");  // empty: none
+  QTest::addColumn<QString>("applied");      // a name applied in the settings; empty: none
+  QTest::addColumn<QString>("name");         // the name heard
+  QTest::newRow("no name file") << QByteArray() << QString() << QStringLiteral("Игрок");
+  QTest::newRow("name from the file")
+      << QByteArray("\xc2\xe0\xf1\xff", 4).leftJustified(21, '\0') << QString()
+      << QStringLiteral("Вася");
+  QTest::newRow("name applied in the settings")
+      << QByteArray() << QStringLiteral("Петя") << QStringLiteral("Петя");
+}
+
 void AccessibilityTest::aMoveIsAnnounced() {
-  WindowFixture fx;
+  QFETCH(QByteArray, nameFile);
+  QFETCH(QString, applied);
+  QFETCH(QString, name);
+  WindowFixture fx(nameFile.isEmpty() ? nullptr : &nameFile);
   QVERIFY(fx.Show());
-  QVERIFY(StartGame(3, QStringLiteral("123"), CountBy::AccessibleAction));
-  QCOMPARE(Engine->Digits, 3);
+  if (!applied.isEmpty()) {
+    ModalDriver driver;
+    driver.WhenActive(PropertiesBox, [&] {
+      PropertiesBox->Edit1->setText(applied);
+      QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+    });
+    Press(Qt::Key_F4);
+    QCOMPARE(driver.Missed(), 0);
+  }
+  const QString secret = QStringLiteral("12345");
+  QVERIFY(StartGame(5, secret, CountBy::AccessibleAction));
+  QCOMPARE(Engine->Digits, 5);
+  SetComputerSecret(QStringLiteral("98765"));
+  NoEnding noEnding;
   EventLog log;
-  const QString guess =
-      ComputerSecret() == QStringLiteral("456") ? QStringLiteral("457") : QStringLiteral("456");
+  const QString guess = QStringLiteral("13579");
   Type(guess);
-  QVERIFY(Notifications(log).isEmpty());  // typing is echoed by the reader itself
+  // Each digit is heard as the entry now stands.
+  QCOMPARE(Notifications(log), (QStringList{QStringLiteral("1"), QStringLiteral("1 3"),
+                                            QStringLiteral("1 3 5"), QStringLiteral("1 3 5 7"),
+                                            QStringLiteral("1 3 5 7 9")}));
+  log.Clear();
   Type(QStringLiteral("\n"));
   QCOMPARE(Engine->Move, 1);
   const QString playerLine = Form1->Memo->Lines().value(0);
   const QString computerLine = Form1->Memo1->Lines().value(0);
-  QVERIFY(playerLine.startsWith(QStringLiteral("1  ") + guess));
+  QVERIFY(playerLine.startsWith(QStringLiteral("1  ") + guess + QStringLiteral("  Быков: ")));
   QVERIFY(computerLine.startsWith(QStringLiteral("1  ")));
+  const QString computerGuess = computerLine.section(QStringLiteral("  "), 1, 1);
+  QCOMPARE(computerGuess.size(), 5);
 
   QVERIFY2(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|').contains(playerLine),
            qPrintable(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|')));
@@ -276,8 +368,13 @@ void AccessibilityTest::aMoveIsAnnounced() {
   computerTexts << log.Texts(QAccessible::TextUpdated, Form1->Memo1);
   QVERIFY2(computerTexts.join(u'|').contains(computerLine), qPrintable(computerTexts.join(u'|')));
 
-  QCOMPARE(Notifications(log), QStringList{QStringLiteral("Игрок: ") + playerLine +
-                                           QStringLiteral(". Компьютер: ") + computerLine + u'.'});
+  QCOMPARE(Notifications(log),
+           QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(": 1 3 5 7 9, ") +
+                       Score(guess, QStringLiteral("98765")) + QStringLiteral(". Компьютер: ") +
+                       Apart(computerGuess) + QStringLiteral(", ") + Score(computerGuess, secret) +
+                       u'.'});
+  // The logs' lines read as they always did.
+  QVERIFY(!playerLine.contains(QStringLiteral("1 3 5")));
   // It comes after the focus has left "Ввод": a screen reader cuts short
   // what it is saying when the focus moves.
   const std::vector<Seen>& all = log.All();
@@ -298,10 +395,13 @@ void AccessibilityTest::aMoveIsAnnounced() {
 
   // The next move is spoken too, though it may read the same.
   log.Clear();
-  Type(guess == QStringLiteral("456") ? QStringLiteral("457\n") : QStringLiteral("456\n"));
+  Type(QStringLiteral("24681\n"));
   QCOMPARE(Engine->Move, 2);
-  QCOMPARE(Notifications(log).size(), 1);
-  QVERIFY(Notifications(log).front().contains(Form1->Memo->Lines().value(1)));
+  const QStringList spoken = Notifications(log);
+  QVERIFY(!spoken.isEmpty());
+  QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(": 2 4 6 8 1, ")),
+           qPrintable(spoken.back()));
+  QCOMPARE(noEnding.Endings(), 0);
 }
 
 // The status bar and the hint label tell of their new text by a change of
@@ -316,12 +416,307 @@ void AccessibilityTest::statusAndHintChangesAreAnnounced() {
 
   log.Clear();
   const QString hint = QStringLiteral("Кряк! ") + ComputerSecret();
-  // Held, the chord repeats; the hint is spoken once as it appears.
+  // Pressed twice without a release between, the hint is spoken once as it
+  // appears, its digits apart.
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QCOMPARE(log.Names(QAccessible::NameChanged, Form1->Label1), (QStringList{hint, QString()}));
-  QCOMPARE(Notifications(log), QStringList{hint});
+  QCOMPARE(Notifications(log), QStringList{QStringLiteral("Кряк! ") + Apart(ComputerSecret())});
+}
+
+// Held, the chord repeats as the window system repeats a held key: a
+// release and a press, both marked as repeats, again and again.  The hint
+// stays on the screen and is spoken once, until the key is really let go;
+// a new press speaks it again.
+void AccessibilityTest::heldChordAnnouncesTheHintOnce() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  SetComputerSecret(QStringLiteral("9581"));
+  const QString hint = QStringLiteral("Кряк! 9581");
+  const auto chord = Qt::ShiftModifier | Qt::AltModifier;
+  QWindow* window = ActiveWindowHandle();
+  QVERIFY(window != nullptr);
+  SpokenLog said;
+  for (int press = 1; press <= 2; ++press) {
+    QTest::keyPress(window, Qt::Key_H, chord);
+    QCOMPARE(Form1->Label1->Caption(), hint);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_H, chord, QStringLiteral("H"), true);
+      QCOMPARE(Form1->Label1->Caption(), hint);
+      qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_H, chord, QStringLiteral("H"), true);
+      QCOMPARE(Form1->Label1->Caption(), hint);
+    }
+    QCOMPARE(said.Texts().size(), press);
+    QTest::keyRelease(window, Qt::Key_H, chord);
+    QCOMPARE(Form1->Label1->Caption(), QString());
+  }
+  QCOMPARE(said.Texts(), QStringList(2, QStringLiteral("Кряк! 9 5 8 1")));
+}
+
+// In the new game dialog: opening it says nothing over its own reading;
+// choosing a count says the count; Return, on the window, on "Ввод" or on
+// the count the refused "Ввод" left the focus on, says how many digits
+// stand of how many.  The game's start says the count, the secret digit by
+// digit and whose move it is, once the game's window is active again; the
+// status bar keeps its text.
+void AccessibilityTest::countAndStartAreAnnounced() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  SpokenLog said;
+  ModalDriver driver;
+  QStringList opening, counts, incomplete;
+  QString entry, focus;
+  driver.WhenActive(NewBox, [&] {
+    opening = said.Texts();
+    QTest::mouseClick(NewBox->RadioGroup1->Item(4), Qt::LeftButton);  // 7
+    NewBox->RadioGroup1->Item(4)->setFocus();
+    QTest::keyClick(NewBox->RadioGroup1->Item(4), Qt::Key_Up);  // 6, by the keyboard
+    counts = said.Texts();
+    said.Clear();
+    Type(QStringLiteral("12345\n"));  // Return on the window
+    QTest::mouseClick(NewBox->Button12, Qt::LeftButton);  // "Ввод" refuses
+    QWidget* f = QApplication::focusWidget();
+    focus = f == NewBox->RadioGroup1->Item(3) ? QStringLiteral("item 6")
+            : f != nullptr                    ? f->metaObject()->className()
+                                              : QStringLiteral("none");
+    Press(Qt::Key_Return);  // on the count
+    incomplete = said.Texts().mid(5);
+    entry = NewBox->Edit->Text();
+    Press(Qt::Key_Tab);  // to "Ввод", which types digits
+    said.Clear();
+    Type(QStringLiteral("6\n"));
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(opening.isEmpty());
+  // Shown again, the dialog does not repeat the last news of this showing.
+  QStringList reopening;
+  driver.WhenActive(NewBox, [&] {
+    QCoreApplication::processEvents();
+    reopening = said.Texts().mid(2);
+    NewBox->Close();
+  });
+  QVERIFY(said.WaitFor(2));
+  NewBox->ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(reopening, QStringList());
+  QCOMPARE(counts, (QStringList{QStringLiteral("выбрано 7 цифр"), QStringLiteral("выбрано 6 цифр")}));
+  QCOMPARE(focus, QStringLiteral("item 6"));
+  QCOMPARE(entry, QStringLiteral("12345"));
+  QCOMPARE(incomplete, QStringList(3, QStringLiteral("набрано 5 цифр из 6")));
+  QVERIFY(DialogAccepted);
+  QVERIFY(said.WaitFor(2));
+  const SpokenLog::Said start = said.All().at(1);
+  QCOMPARE(said.Texts().front(), QStringLiteral("1 2 3 4 5 6"));
+  QCOMPARE(start.text, QStringLiteral("Новая игра, 6 цифр. Вы загадали 1 2 3 4 5 6. Ваш ход."));
+  QCOMPARE(start.window, static_cast<QWidget*>(Form1));
+  QVERIFY(start.windowActive);
+  QCOMPARE(Form1->StatusBar->SimpleText(), QStringLiteral("Игрок загадал число 123456"));
+}
+
+enum class Window { Main, Dialog };
+Q_DECLARE_METATYPE(Window)
+
+void AccessibilityTest::digitsWhereTheyGoNowhere_data() {
+  QTest::addColumn<Window>("window");
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<bool>("types");  // the control types digits
+  QTest::newRow("the computer's log") << Window::Main << QStringLiteral("Memo1") << false;
+  QTest::newRow("the player's log") << Window::Main << QStringLiteral("Memo") << true;
+  QTest::newRow("a key") << Window::Main << QStringLiteral("key") << true;
+  QTest::newRow("the digit count") << Window::Dialog << QStringLiteral("count") << false;
+  QTest::newRow("Очистить") << Window::Dialog << QStringLiteral("Очистить") << false;
+  QTest::newRow("Отмена") << Window::Dialog << QStringLiteral("Отмена") << false;
+  QTest::newRow("a key of the dialog") << Window::Dialog << QStringLiteral("key") << true;
+}
+
+// A digit typed on a control that types none is still not typed, but the
+// player hears where digits are typed; where digits are typed, the entry
+// is heard.
+void AccessibilityTest::digitsWhereTheyGoNowhere() {
+  QFETCH(Window, window);
+  QFETCH(QString, control);
+  QFETCH(bool, types);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QStringList heard;
+  QString entry;
+  auto act = [&](QWidget* target, TRichEdit* edit) {
+    target->setFocus(Qt::TabFocusReason);
+    SpokenLog said;
+    Type(QStringLiteral("57"));
+    heard = said.Texts();
+    entry = edit->Text();
+  };
+  if (window == Window::Main) {
+    WindowFixture::Play(4);
+    QWidget* target = control == u"Memo1" ? static_cast<QWidget*>(Form1->Memo1)
+                      : control == u"Memo" ? static_cast<QWidget*>(Form1->Memo)
+                                           : static_cast<QWidget*>(Form1->Button9);
+    act(target, Form1->Edit);
+  } else {
+    ModalDriver driver;
+    driver.WhenActive(NewBox, [&] {
+      QWidget* target = control == u"count"      ? static_cast<QWidget*>(NewBox->RadioGroup1->Item(1))
+                        : control == u"Очистить" ? static_cast<QWidget*>(NewBox->Button13)
+                        : control == u"Отмена"   ? static_cast<QWidget*>(NewBox->Button14)
+                                                 : static_cast<QWidget*>(NewBox->Button9);
+      act(target, NewBox->Edit);
+      NewBox->Close();
+    });
+    Press(Qt::Key_F2);
+    QCOMPARE(driver.Missed(), 0);
+  }
+  if (types) {
+    QCOMPARE(entry, QStringLiteral("57"));
+    QCOMPARE(heard, (QStringList{QStringLiteral("5"), QStringLiteral("5 7")}));
+  } else {
+    QCOMPARE(entry, QString());
+    QCOMPARE(heard, QStringList(2, QStringLiteral("здесь цифры не набираются, перейдите к кнопкам цифр")));
+  }
+}
+
+// As a dialog opens, a screen reader reads its loose labels of three words
+// or more, or, when it has none, its description.  Every dialog tells all
+// its texts in its description, numbers digit by digit, and none of its
+// labels is loose; the main window's labels are.
+void AccessibilityTest::dialogsAreReadWhole() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  SetComputerSecret(QStringLiteral("4397"));
+  QString hintDescription, hintName;
+  ModalDriver driver;
+  driver.WhenActive(HintBox, [&] {
+    hintDescription = Description(HintBox);
+    hintName = Name(HintBox->Label1);
+    HintBox->Close();
+  });
+  Press(Qt::Key_F3);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(hintDescription, QStringLiteral("Для самых нетерпеливых. Компьютер задумал число 4 3 9 7. "
+                                           "Хотите сыграть еще раз?"));
+  QCOMPARE(hintName, QStringLiteral("Компьютер задумал число 4 3 9 7"));
+  QCOMPARE(HintBox->Label1->Caption(), QStringLiteral("Компьютер задумал число 4397"));
+
+  const struct {
+    TForm* dialog;
+    const char* description;
+  } dialogs[] = {
+      {WinBox, "Ура! Вы победили. Искусственному интеллекту далеко до Вашего. Хотите сыграть еще раз?"},
+      {LooseBox, "К сожалению, Вы проиграли. Приходится признать, что компьютер умнее. "
+                 "Хотите отомстить железяке?"},
+      {DrawBox, "Ничейный исход. А Вы соображаете не хуже компьютера! Хотите сыграть еще раз?"},
+      {AboutBox, "Зумбарок. Версия 1.2. 14 октября 2000 г. Оригинальный алгоритм - май 2000 г."},
+      {PropertiesBox, "Имя игрока: наберите его и нажмите Применить или Отмена."},
+      {NewBox, "Разрядность: 4 цифры. Ввод числа: наберите задуманное число и нажмите Ввод."},
+      {HintBox, nullptr},
+  };
+  for (const auto& d : dialogs) {
+    if (d.description != nullptr) QCOMPARE(Description(d.dialog), QString::fromUtf8(d.description));
+    QAccessibleInterface* dialog = Iface(d.dialog);
+    for (TLabel* label : d.dialog->findChildren<TLabel*>()) {
+      const auto relations = Iface(label)->relations(QAccessible::AllRelations);
+      QVERIFY2(std::any_of(relations.begin(), relations.end(),
+                           [dialog](const auto& r) {
+                             return r.first == dialog && r.second == QAccessible::Labelled;
+                           }),
+               qPrintable(label->Caption()));
+      QVERIFY2(Description(d.dialog).contains(Name(label)), qPrintable(Name(label)));
+    }
+  }
+  for (TLabel* label : {Form1->Label1, Form1->Label2, Form1->Label3})
+    QVERIFY(Iface(label)->relations(QAccessible::AllRelations).isEmpty());
+}
+
+void AccessibilityTest::settingsSayWhatBecameOfTheName_data() {
+  QTest::addColumn<bool>("apply");
+  QTest::addColumn<bool>("fileBlocked");  // a folder stands where the file goes
+  QTest::addColumn<QString>("heard");
+  QTest::newRow("saved") << true << false << QStringLiteral("Имя Петя сохранено.");
+  QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено: ");
+  QTest::newRow("cancelled") << false << false << QStringLiteral("Имя не изменено.");
+}
+
+// What became of the name is heard in the main window once it is active
+// again: the settings dialog is gone by then.
+void AccessibilityTest::settingsSayWhatBecameOfTheName() {
+  QFETCH(bool, apply);
+  QFETCH(bool, fileBlocked);
+  QFETCH(QString, heard);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  if (fileBlocked) QVERIFY(QDir().mkdir(QStringLiteral("bulls.cfg")));
+  const auto warn = ShowSaveFailure;
+  ShowSaveFailure = [](QWidget*, const QString&) {};
+  SpokenLog said;
+  ModalDriver driver;
+  driver.WhenActive(PropertiesBox, [&] {
+    PropertiesBox->Edit1->setText(QStringLiteral("Петя"));
+    QTest::mouseClick(apply ? PropertiesBox->Button1 : PropertiesBox->Button2, Qt::LeftButton);
+  });
+  Press(Qt::Key_F4);
+  ShowSaveFailure = warn;
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(said.WaitFor());
+  QCOMPARE(said.All().size(), 1);
+  const SpokenLog::Said s = said.All().front();
+  QVERIFY2(s.text.startsWith(heard), qPrintable(s.text));
+  if (fileBlocked) QVERIFY(s.text.endsWith(QStringLiteral("Оно действует до выхода из игры.")));
+  QCOMPARE(s.window, static_cast<QWidget*>(Form1));
+  QVERIFY(s.windowActive);
+}
+
+// Both logs and the help have a caret that Up and Down move line by line,
+// which a screen reader follows (the caret's events); digits typed in the
+// player's log still reach the entry.
+void AccessibilityTest::logsAndHelpReadLineByLine() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  for (TMemo* memo : {Form1->Memo, Form1->Memo1}) {
+    for (int m = 1; m <= 3; ++m)
+      memo->Append(QString::number(m) + QStringLiteral("  1234  Быков: 0  Коров: 1"));
+    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(memo->isReadOnly());
+    memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(memo->textCursor().blockNumber(), 0);
+    EventLog log;
+    Press(Qt::Key_Down);
+    QCOMPARE(memo->textCursor().blockNumber(), 1);
+    Press(Qt::Key_Down);
+    QCOMPARE(memo->textCursor().blockNumber(), 2);
+    Press(Qt::Key_Up);
+    QCOMPARE(memo->textCursor().blockNumber(), 1);
+    QCOMPARE(log.Of(QAccessible::TextCaretMoved, memo).size(), std::size_t(3));
+    QAccessibleTextInterface* text = Iface(memo)->textInterface();
+    QVERIFY(text != nullptr);
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+                 .trimmed(),
+             QStringLiteral("2  1234  Быков: 0  Коров: 1"));
+    QCOMPARE(memo->Lines().size(), 3);  // nothing typed into the log
+  }
+  Form1->Memo->setFocus(Qt::TabFocusReason);
+  Type(QStringLiteral("12"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+
+  // No help file here: the viewer says so, in a few lines.
+  Press(Qt::Key_F1);
+  auto* viewer = Form1->findChild<THelpViewer*>();
+  QVERIFY(viewer != nullptr);
+  THelpBrowser* browser = viewer->Browser();
+  QVERIFY(browser->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+  QVERIFY(QTest::qWaitFor([browser] { return QApplication::focusWidget() == browser; }));
+  const int first = browser->textCursor().blockNumber();
+  QTest::keyClick(browser, Qt::Key_Down);
+  QTest::keyClick(browser, Qt::Key_Down);
+  QVERIFY2(browser->textCursor().blockNumber() > first,
+           qPrintable(QString::number(browser->textCursor().blockNumber())));
+  viewer->close();
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -3,7 +3,8 @@
 // field, wired as the game's windows wire them; the main window in a game;
 // and the new game dialog, shown modally.  "Ввод" only counts its clicks
 // here, so that the rules are seen apart from what each window does with a
-// whole number.
+// whole number.  Each key is also heard: the entry digit by digit, or why
+// the key was refused.
 
 #include <QApplication>
 #include <QTest>
@@ -36,7 +37,7 @@ class Pad {
     enter_ = new TButton(c, QStringLiteral("Ввод"), 48, 144, 73, 25);
     edit_ = new TRichEdit(c, 8, 16, 73, 25);
 
-    form_->OnKeyPress = [this](QObject*, QChar& key) { TypeKey(Keypad(), key); };
+    form_->OnKeyPress = [this](QObject* sender, QChar& key) { KeyPressed(Keypad(), sender, key); };
     for (TButton* b : keys_) b->OnKeyPress = form_->OnKeyPress;
     backspace_->OnKeyPress = form_->OnKeyPress;
     enter_->OnKeyPress = form_->OnKeyPress;
@@ -134,6 +135,7 @@ void DigitEntryTest::rules_data() {
   QTest::addColumn<QString>("keys");  // the enabled digit keys afterwards
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("entered");  // presses of "Ввод"
+  QTest::addColumn<QString>("spoken");
 
   struct Case {
     const char* name;
@@ -143,31 +145,58 @@ void DigitEntryTest::rules_data() {
     const char* keys;
     const char* focus;
     int entered;
+    const char* spoken;
   };
+  // spoken: what the player hears, each announcement apart.
   const Case cases[] = {
-      {"start", 4, "", "", "123456789", "window", 0},
-      {"0 first is ignored", 4, "0", "", "123456789", "window", 0},
-      {"3 enables 0", 4, "3", "3", "012456789", "window", 0},
-      {"0 next disables it", 4, "3 0", "30", "12456789", "window", 0},
-      {"a digit already typed is ignored", 4, "1 2 1 k2", "12", "03456789", "window", 0},
-      {"repeated digit ignored", 4, "3 3", "3", "012456789", "window", 0},
-      {"0 cannot come first, then can once", 4, "0 5 0 0", "50", "12346789", "window", 0},
-      {"backspace brings 0 back", 4, "3 0 <", "3", "012456789", "window", 0},
-      {"Backspace gives a digit back", 4, "3 0 7 < <", "3", "012456789", "window", 0},
-      {"emptied entry takes 0 away again", 4, "3 0 < <", "", "123456789", "window", 0},
-      {"Backspace on an empty entry", 4, "< <", "", "123456789", "window", 0},
-      {"limit 3 completes: focus on Ввод", 3, "1 0 2", "102", "3456789", "Ввод", 0},
-      {"limit 3: more digits ignored", 3, "1 0 2 4", "102", "3456789", "Ввод", 0},
-      {"backspace takes focus off Ввод", 3, "1 0 2 <", "10", "23456789", "window", 0},
-      {"limit 5 from the keyboard", 5, "9 8 7 6 5 4", "98765", "01234", "Ввод", 0},
-      {"limit 9 leaves one key", 9, "1 2 3 4 5 6 7 8 9 0", "123456789", "0", "Ввод", 0},
-      {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0},
-      {"click <- loses focus", 4, "1 2 k<", "1", "023456789", "window", 0},
-      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789",
-       "Ввод", 0},
-      {"Return enters a complete entry", 3, "4 5 6 ret", "456", "0123789", "Ввод", 1},
-      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789",
-       "window", 0},
+      {"start", 4, "", "", "123456789", "window", 0,
+       ""},
+      {"0 first is ignored", 4, "0", "", "123456789", "window", 0,
+       "первая цифра не 0"},
+      {"3 enables 0", 4, "3", "3", "012456789", "window", 0,
+       "3"},
+      {"0 next disables it", 4, "3 0", "30", "12456789", "window", 0,
+       "3 | 3 0"},
+      {"a digit already typed is ignored", 4, "1 2 1 k2", "12", "03456789", "window", 0,
+       "1 | 1 2 | 1 уже есть"},
+      {"repeated digit ignored", 4, "3 3", "3", "012456789", "window", 0,
+       "3 | 3 уже есть"},
+      {"0 cannot come first, then can once", 4, "0 5 0 0", "50", "12346789", "window", 0,
+       "первая цифра не 0 | 5 | 5 0 | 0 уже есть"},
+      {"backspace brings 0 back", 4, "3 0 <", "3", "012456789", "window", 0,
+       "3 | 3 0 | стёрто, осталось 3"},
+      {"Backspace gives a digit back", 4, "3 0 7 < <", "3", "012456789", "window", 0,
+       "3 | 3 0 | 3 0 7 | стёрто, осталось 3 0 | стёрто, осталось 3"},
+      {"emptied entry takes 0 away again", 4, "3 0 < <", "", "123456789", "window", 0,
+       "3 | 3 0 | стёрто, осталось 3 | стёрто, пусто"},
+      {"Backspace on an empty entry", 4, "< <", "", "123456789", "window", 0,
+       "пусто | пусто"},
+      {"limit 3 completes: focus on Ввод", 3, "1 0 2", "102", "3456789", "Ввод", 0,
+       "1 | 1 0 | 1 0 2"},
+      {"limit 3: more digits ignored", 3, "1 0 2 4", "102", "3456789", "Ввод", 0,
+       "1 | 1 0 | 1 0 2 | уже 3 цифры"},
+      {"backspace takes focus off Ввод", 3, "1 0 2 <", "10", "23456789", "window", 0,
+       "1 | 1 0 | 1 0 2 | стёрто, осталось 1 0"},
+      {"limit 5 from the keyboard", 5, "9 8 7 6 5 4", "98765", "01234", "Ввод", 0,
+       "9 | 9 8 | 9 8 7 | 9 8 7 6 | 9 8 7 6 5 | уже 5 цифр"},
+      {"limit 9 leaves one key", 9, "1 2 3 4 5 6 7 8 9 0", "123456789", "0", "Ввод", 0,
+       "1 | 1 2 | 1 2 3 | 1 2 3 4 | 1 2 3 4 5 | 1 2 3 4 5 6 | 1 2 3 4 5 6 7 | 1 2 3 4 5 6 7 8 | 1 2 3 4 5 6 7 8 9 | уже 9 цифр"},
+      {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0,
+       "5 | 5 0 | 5 0 7"},
+      {"click <- loses focus", 4, "1 2 k<", "1", "023456789", "window", 0,
+       "1 | 1 2 | стёрто, осталось 1"},
+      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789", "Ввод", 0,
+       "4 | 4 5 | 4 5 6 | уже 3 цифры"},
+      {"Return enters a complete entry", 3, "4 5 6 ret", "456", "0123789", "Ввод", 1,
+       "4 | 4 5 | 4 5 6"},
+      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789", "window", 0,
+       "4 | 4 5 | 4 5 6 | стёрто, осталось 4 5 | набрано 2 цифры из 3"},
+      {"Return on an incomplete entry says the count", 4, "1 ret", "1", "023456789", "window", 0,
+       "1 | набрана 1 цифра из 4"},
+      {"Return on an empty entry", 5, "ret", "", "123456789", "window", 0,
+       "набрано 0 цифр из 5"},
+      {"three of four", 4, "7 8 9 ret", "789", "0123456", "window", 0,
+       "7 | 7 8 | 7 8 9 | набрано 3 цифры из 4"},
   };
   const std::pair<On, const char*> keypads[] = {
       {On::TestPad, "test pad"},
@@ -178,7 +207,8 @@ void DigitEntryTest::rules_data() {
     for (const Case& c : cases)
       QTest::addRow("%s: %s", where, c.name)
           << on << c.limit << QString::fromUtf8(c.actions) << QString::fromUtf8(c.entry)
-          << QString::fromUtf8(c.keys) << QString::fromUtf8(c.focus) << c.entered;
+          << QString::fromUtf8(c.keys) << QString::fromUtf8(c.focus) << c.entered
+          << QString::fromUtf8(c.spoken);
 }
 
 void DigitEntryTest::rules() {
@@ -189,16 +219,20 @@ void DigitEntryTest::rules() {
   QFETCH(QString, keys);
   QFETCH(QString, focus);
   QFETCH(int, entered);
+  QFETCH(QString, spoken);
 
   int enterClicks = 0;
+  QStringList said;
   QString focusBefore;
   Seen seen;
   // Acts on the keypad of the active window `window`.
   auto run = [&](TForm* window, const std::function<TDigitKeypad()>& keypad) {
     keypad().Enter->OnClick = [&enterClicks](QObject*) { ++enterClicks; };
     focusBefore = FocusOn(window, keypad());
+    SpokenLog log;
     Act(keypad, actions);
     seen = Look(window, keypad());
+    said = log.Texts();
   };
 
   std::unique_ptr<WindowFixture> fx;
@@ -238,6 +272,7 @@ void DigitEntryTest::rules() {
   QCOMPARE(seen.entered, static_cast<std::int32_t>(entry.size()));
   QCOMPARE(seen.zeroUnused, !entry.contains(u'0'));
   QVERIFY(seen.backspaceAndEnterEnabled);
+  QCOMPARE(said.join(QStringLiteral(" | ")), spoken);
 }
 
 QTEST_MAIN(DigitEntryTest)

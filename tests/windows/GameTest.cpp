@@ -2,8 +2,10 @@
 // log lines, the three endings and the surrender, each answered every way.
 
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "ModalDriver.h"
@@ -119,6 +121,7 @@ class GameTest : public QObject {
   void lifecycleFromBothStates();
   void everyGameDrawsANewComputerNumber();
   void windowsOpenInTheirPlaces();
+  void movedDialogOpensCentredAgain();
   void enterNeedsACompleteEntry();
   void aMoveWithoutEndingLeavesNoFocus();
   void endings_data();
@@ -230,6 +233,48 @@ void GameTest::windowsOpenInTheirPlaces() {
     QCOMPARE(driver.Missed(), 0);
     QCOMPARE(first, designed);
     QCOMPARE(again, QPoint(40, 30));
+  }
+}
+
+// A centred dialog that the player moved opens centred again at its next
+// showing, at any scale: where it opened the first time, not where it was
+// left.
+void GameTest::movedDialogOpensCentredAgain() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  for (TForm* box : {static_cast<TForm*>(NewBox), static_cast<TForm*>(HintBox),
+                     static_cast<TForm*>(WinBox), static_cast<TForm*>(LooseBox),
+                     static_cast<TForm*>(DrawBox)}) {
+    ModalDriver driver;
+    QPoint first, moved, again;
+    driver.WhenActive(box, [&] {
+      first = box->frameGeometry().topLeft();
+      box->move(box->pos() + QPoint(70, -45));
+      moved = box->frameGeometry().topLeft();
+      box->Close();
+    });
+    box->ShowModal();
+    QVERIFY2(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }),
+             qPrintable(box->windowTitle() + QStringLiteral(" closed, active: ") +
+                        (QApplication::activeWindow() != nullptr
+                             ? QApplication::activeWindow()->windowTitle()
+                             : QStringLiteral("none"))));
+    driver.WhenActive(box, [&] {
+      again = box->frameGeometry().topLeft();
+      box->Close();
+    });
+    box->ShowModal();
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+    QCOMPARE(driver.Missed(), 0);
+    QCOMPARE(moved, first + QPoint(70, -45));
+    QCOMPARE(again, first);
+    // Centred on the screen, give or take the pixel that halving rounds off.
+    const QPointF middle = QRectF(box->screen()->availableGeometry()).center();
+    const QPointF centre = QRectF(QRect(again, box->frameGeometry().size())).center();
+    // (The frame is centred as the client area is, a frame's width off.)
+    QVERIFY2(std::abs(centre.x() - middle.x()) <= 4 && std::abs(centre.y() - middle.y()) <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
   }
 }
 

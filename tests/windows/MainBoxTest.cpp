@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "WindowFixture.h"
 
 namespace {
@@ -42,6 +45,7 @@ class MainBoxTest : public QObject {
   void longNameEndsAtTheLogEdge_data();
   void longNameEndsAtTheLogEdge();
   void logColoursOnlyItsText();
+  void disabledEntryKeepsFullContrast();
   void everyControlHasAnAccessibleName();
   void exitAndCloseBoxTerminate();
 };
@@ -395,6 +399,52 @@ void MainBoxTest::exitAndCloseBoxTerminate() {
     QVERIFY(!Application->Terminated());
     Form1->close();
     QVERIFY(Application->Terminated());
+  }
+}
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(QColor c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The entry fields are always disabled (display only), yet their digits are
+// drawn as an enabled field's are: the strongest contrast a drawn pixel of
+// the digits has against the field's background is that of the enabled
+// text colour, not a disabled grey's.
+void MainBoxTest::disabledEntryKeepsFullContrast() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  Type(QStringLiteral("1840"));
+  NewBox->Edit->SetText(QStringLiteral("8403"));
+  for (TRichEdit* edit : {Form1->Edit, NewBox->Edit}) {
+    QVERIFY(!edit->isEnabled());
+    const QImage image = edit->grab().toImage();
+    const QColor background = image.pixelColor(image.width() / 2, 3);
+    double strongest = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width() * 2 / 3; ++x)  // the digits, not the frame's right edge
+        strongest = std::max(strongest, Contrast(image.pixelColor(x + image.width() / 3, y),
+                                                 background));
+    const QPalette p = edit->palette();
+    const double enabled =
+        Contrast(p.color(QPalette::Active, QPalette::Text), p.color(QPalette::Active, QPalette::Base));
+    // Smoothed edges leave some scales without a pixel at the full colour;
+    // a disabled grey stays far below (about a tenth of black on white).
+    QVERIFY2(strongest >= 0.75 * enabled,
+             qPrintable(QStringLiteral("%1 of %2").arg(strongest).arg(enabled)));
   }
 }
 

@@ -99,6 +99,47 @@ class WindowFixture {
   std::unique_ptr<TApplication> app_;
 };
 
+// What the game has announced to a screen reader while it lives: the text of
+// each notification as it was shown (Announce), with the window it was shown
+// in and whether that window was the active one then.
+class SpokenLog : public QObject {
+ public:
+  struct Said {
+    QString text;
+    QWidget* window;
+    bool windowActive;
+  };
+  SpokenLog() { qApp->installEventFilter(this); }
+  ~SpokenLog() override { qApp->removeEventFilter(this); }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Said& s : said_) texts << s.text;
+    return texts;
+  }
+  const QList<Said>& All() const { return said_; }
+  QString Last() const { return said_.isEmpty() ? QString() : said_.back().text; }
+  void Clear() { said_.clear(); }
+  // Waits until something has been said; false when nothing was.
+  bool WaitFor(int count = 1, int ms = 3000) const {
+    return QTest::qWaitFor([this, count] { return said_.size() >= count; }, ms);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Show &&
+        watched->objectName() == QLatin1String("zumbarok_announcement")) {
+      auto* notice = static_cast<QWidget*>(watched);
+      said_.push_back({notice->accessibleName(), notice->window(),
+                       QApplication::activeWindow() == notice->window()});
+    }
+    return false;
+  }
+
+ private:
+  QList<Said> said_;
+};
+
 // The window that key strokes go to now.  After a dialog has closed, the
 // activation comes back to the window beneath it a moment later.
 inline QWindow* ActiveWindowHandle() {
@@ -185,5 +226,10 @@ inline bool StartGame(int digits, const QString& secret, CountBy countBy = Count
     Type(secret + u'\n');
   });
   Press(Qt::Key_F2);
-  return driver.Missed() == 0 && DialogAccepted;
+  if (driver.Missed() != 0 || !DialogAccepted) return false;
+  // The game's window is the player's again, and what waited for that (the
+  // game's start, told to a screen reader) has been said.
+  if (!QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 3000)) return false;
+  QCoreApplication::processEvents();
+  return true;
 }
