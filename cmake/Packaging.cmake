@@ -6,9 +6,10 @@ set(CPACK_PACKAGE_NAME zumbarok)
 set(CPACK_PACKAGE_VENDOR "Zumbarok team")
 set(CPACK_PACKAGE_CONTACT "Zumbarok team <team@zumbarok.ru>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulls and cows duel against the computer (in Russian)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulls and cows duel against the computer")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Зумбарок is a desktop game of bulls and cows in Russian: you and the
+  "Зумбарок (Zumbarok) is a desktop game of bulls and cows in Russian and
+English, following the desktop's language: you and the
 computer each hide a number of distinct digits and take turns guessing
 each other's number. Every guess is answered with its bulls (right digit,
 right place) and cows (right digit, wrong place).")

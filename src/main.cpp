@@ -1,5 +1,7 @@
 // Зумбарок: bulls and cows, the player against the computer.
 
+#include <QCoreApplication>
+
 #include "Application.h"
 #include "Guards.h"
 #include "InputBox.h"
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
   TApplication application;
   try {
     Application->Initialize();
-    Application->SetTitle(QStringLiteral("Зумбарок"));
+    //: The game's name: the main window's caption and the error box's.
+    Application->SetTitle(QCoreApplication::translate("Application", "Зумбарок"));
     Application->CreateForm(Form1);
     Application->CreateForm(NewBox);
     Application->CreateForm(HintBox);

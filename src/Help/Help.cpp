@@ -21,21 +21,46 @@
 #include <algorithm>
 
 #include "Form.h"
+#include "Language.h"
 #include "SmallFile.h"
 
 // ---------------------------------------------------------------------------
 // Finding and reading the help
 
-QStringList HelpFileCandidates(const QString& helpFile) {
+QString HelpFileInLanguage(const QString& helpFile, const QString& language) {
+  if (helpFile.isEmpty() || language == kSourceLanguage) return helpFile;
+  const qsizetype slash = helpFile.lastIndexOf(u'/');
+  const qsizetype dot = helpFile.lastIndexOf(u'.');
+  if (dot <= slash + 1) return helpFile + u'.' + language;
+  return helpFile.left(dot) + u'.' + language + helpFile.mid(dot);
+}
+
+namespace {
+
+// The places of one file name, in the order of the lookup.
+QStringList PlacesOf(const QString& name) {
   const QDir exe(QCoreApplication::applicationDirPath());
-  QStringList places = {QDir::current().absoluteFilePath(helpFile), exe.absoluteFilePath(helpFile),
-                        QDir::cleanPath(exe.absoluteFilePath(
-                            QStringLiteral("../share/zumbarok/") + helpFile))};
+  QStringList places = {
+      QDir::current().absoluteFilePath(name), exe.absoluteFilePath(name),
+      QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/zumbarok/") + name))};
   for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-    places << QDir(data).absoluteFilePath(QStringLiteral("zumbarok/") + helpFile);
+    places << QDir(data).absoluteFilePath(QStringLiteral("zumbarok/") + name);
 #ifdef ZUMBAROK_DATADIR
-  places << QDir(QStringLiteral(ZUMBAROK_DATADIR)).absoluteFilePath(helpFile);
+  places << QDir(QStringLiteral(ZUMBAROK_DATADIR)).absoluteFilePath(name);
 #endif
+  return places;
+}
+
+}  // namespace
+
+QStringList HelpFileCandidates(const QString& helpFile) {
+  // The help in the game's language wherever it is, before the Russian one
+  // anywhere: a player reads the help in the language the game speaks when
+  // it has been written.
+  QStringList places;
+  const QString translated = HelpFileInLanguage(helpFile, GameLanguage());
+  if (translated != helpFile) places = PlacesOf(translated);
+  places << PlacesOf(helpFile);
   places.removeDuplicates();
   return places;
 }
@@ -54,15 +79,18 @@ QString ReadHelpFile(const QString& path, QByteArray& bytes) {
     case TSmallFile::Status::Ok:
       break;
     case TSmallFile::Status::Missing:
-      return QStringLiteral("его нет");
+      return QCoreApplication::translate("Help", "его нет");
     case TSmallFile::Status::NotRegular:
-      return QStringLiteral("это не обычный файл");
+      return QCoreApplication::translate("Help", "это не обычный файл");
     case TSmallFile::Status::OpenFailed:
-      return QStringLiteral("не удалось открыть: ") + SystemErrorText(file.Error);
+      return QCoreApplication::translate("Help", "не удалось открыть: %1")
+          .arg(SystemErrorText(file.Error));
     case TSmallFile::Status::ReadFailed:
-      return QStringLiteral("не удалось прочитать: ") + SystemErrorText(file.Error);
+      return QCoreApplication::translate("Help", "не удалось прочитать: %1")
+          .arg(SystemErrorText(file.Error));
   }
-  if (file.Truncated) return QStringLiteral("он больше %1 КБ").arg(kHelpSizeLimit / 1024);
+  if (file.Truncated)
+    return QCoreApplication::translate("Help", "он больше %1 КБ").arg(kHelpSizeLimit / 1024);
   bytes = std::move(file.Bytes);
   return {};
 }
@@ -71,11 +99,11 @@ QString DecodeHelpText(const QByteArray& bytes, QString& text) {
   text.clear();
   QStringDecoder utf8(QStringConverter::Utf8);
   QString decoded = utf8.decode(bytes);
-  if (utf8.hasError()) return QStringLiteral("это не текст в кодировке UTF-8");
+  const QString notText = QCoreApplication::translate("Help", "это не текст в кодировке UTF-8");
+  if (utf8.hasError()) return notText;
   for (const QChar c : std::as_const(decoded)) {
     const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\f' && u != u'\r')
-      return QStringLiteral("это не текст в кодировке UTF-8");
+    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\f' && u != u'\r') return notText;
   }
   text = std::move(decoded);
   return {};
@@ -142,7 +170,8 @@ QString CheckHelpPage(const QString& text, bool html) {
   for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
     deepest = std::max(deepest, NestingOf(b));
   if (deepest > kHelpNestingLimit)
-    return QStringLiteral("в нём таблицы, списки или цитаты вложены глубже %1 уровней")
+    return QCoreApplication::translate("Help",
+                                       "в нём таблицы, списки или цитаты вложены глубже %1 уровней")
         .arg(kHelpNestingLimit);
   return {};
 }
@@ -266,8 +295,8 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   QString why;
   if (path.isEmpty())
     why = name.isLocalFile() || name.isRelative()
-              ? QStringLiteral("он лежит не в папке справки")
-              : QStringLiteral("справка открывает только свои страницы");
+              ? QCoreApplication::translate("Help", "он лежит не в папке справки")
+              : QCoreApplication::translate("Help", "справка открывает только свои страницы");
   else
     why = ReadHelpFile(path, bytes);
   QString text;
@@ -276,7 +305,7 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   if (why.isEmpty() && page) why = CheckHelpPage(text, type == QTextDocument::HtmlResource);
   if (why.isEmpty()) return text;
   if (page)
-    return QStringLiteral("<p>Файл %1 не показан: %2.</p>")
+    return QCoreApplication::translate("Help", "<p>Файл %1 не показан: %2.</p>")
         .arg(name.toDisplayString(QUrl::PreferLocalFile).toHtmlEscaped(), why);
   return QString();  // a style sheet
 }
@@ -285,9 +314,9 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
 // The help's window
 
 THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setWindowTitle(QStringLiteral("Зумбарок — справка"));
+  setWindowTitle(QCoreApplication::translate("Help", "Зумбарок — справка"));
   browser_ = new THelpBrowser(this);
-  browser_->setAccessibleName(QStringLiteral("Справка"));
+  browser_->setAccessibleName(QCoreApplication::translate("Help", "Справка"));
   // The windows' design font is small for reading pages of text.
   QFont reading = browser_->font();
   reading.setPixelSize(14);
@@ -310,7 +339,8 @@ void THelpViewer::Load(const QString& helpFile) {
   const QString path = FindHelpFile(helpFile);
   if (path.isEmpty()) {
     QString text =
-        QStringLiteral("Файл справки %1 не найден.\n\nОн искался здесь:\n").arg(helpFile);
+        QCoreApplication::translate("Help", "Файл справки %1 не найден.\n\nОн искался здесь:\n")
+            .arg(helpFile);
     for (const QString& place : HelpFileCandidates(helpFile))
       text += QStringLiteral("  ") + place + u'\n';
     ShowMessage(text);
@@ -323,7 +353,8 @@ void THelpViewer::Load(const QString& helpFile) {
   const bool html = IsHtmlPage(text);
   if (why.isEmpty()) why = CheckHelpPage(text, html);
   if (!why.isEmpty()) {
-    ShowMessage(QStringLiteral("Файл справки %1 не показан: %2.").arg(path, why));
+    ShowMessage(
+        QCoreApplication::translate("Help", "Файл справки %1 не показан: %2.").arg(path, why));
     return;
   }
   // The document is HTML or Markdown.  What it refers to is looked for

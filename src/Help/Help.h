@@ -33,14 +33,14 @@ inline constexpr qint64 kHelpPicturesBytes = 16 * 1024 * 1024;
 // Reads a file for the help without ever waiting on it: only a regular file
 // of at most kHelpSizeLimit bytes is read, and it is opened without blocking,
 // so that a FIFO or a device in its place is refused at once.  Returns why
-// the file was not read (a short Russian phrase), or an empty string when
-// `bytes` holds its contents.
+// the file was not read (a short phrase in the game's language), or an empty
+// string when `bytes` holds its contents.
 QString ReadHelpFile(const QString& path, QByteArray& bytes);
 
 // Decodes the bytes of a help document or page: they must be UTF-8 text, with
 // no control characters other than tab, line and page breaks.  Returns why
-// they are not (a short Russian phrase), or an empty string when `text` holds
-// the decoded text.
+// they are not (a short phrase in the game's language), or an empty string
+// when `text` holds the decoded text.
 QString DecodeHelpText(const QByteArray& bytes, QString& text);
 
 // Whether a page's text is HTML; anything else is read as Markdown.
@@ -112,10 +112,18 @@ class THelpViewer : public QWidget {
   THelpBrowser* browser_;
 };
 
+// The name of the help file's translation into `language`: the language's
+// code before the name's last suffix ("zumbhelp.hlp" in English is
+// "zumbhelp.en.hlp"); the name itself for Russian, the help's own language.
+QString HelpFileInLanguage(const QString& helpFile, const QString& language);
+
 // Where a help file of that bare name is looked for, in this order: the
 // current directory, the directory of the executable, the data folder of an
 // installation relative to the executable (../share/zumbarok), the standard
-// data locations, the data directory compiled in.
+// data locations, the data directory compiled in.  When the game speaks
+// another language than Russian (GameLanguage()), its translation
+// (HelpFileInLanguage) is looked for in all these places first, and the
+// Russian help after it.
 QStringList HelpFileCandidates(const QString& helpFile);
 // The first of the candidates that exists (whatever it is: the viewer says
 // why it cannot show something that is not a regular file); empty when there

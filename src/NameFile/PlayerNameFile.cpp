@@ -1,5 +1,6 @@
 #include "PlayerNameFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,12 +32,12 @@ constexpr int kMaxLinks = 40;
 // What the name file has turned out to be, in words that fit "это ..." and
 // "ведёт на ...".
 QString KindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return QStringLiteral("каталог");
-  if (S_ISCHR(mode)) return QStringLiteral("символьное устройство");
-  if (S_ISBLK(mode)) return QStringLiteral("блочное устройство");
-  if (S_ISFIFO(mode)) return QStringLiteral("именованный канал");
-  if (S_ISSOCK(mode)) return QStringLiteral("сокет");
-  return QStringLiteral("файл особого типа");
+  if (S_ISDIR(mode)) return QCoreApplication::translate("PlayerNameFile", "каталог");
+  if (S_ISCHR(mode)) return QCoreApplication::translate("PlayerNameFile", "символьное устройство");
+  if (S_ISBLK(mode)) return QCoreApplication::translate("PlayerNameFile", "блочное устройство");
+  if (S_ISFIFO(mode)) return QCoreApplication::translate("PlayerNameFile", "именованный канал");
+  if (S_ISSOCK(mode)) return QCoreApplication::translate("PlayerNameFile", "сокет");
+  return QCoreApplication::translate("PlayerNameFile", "файл особого типа");
 }
 
 // Where a save to path lands: the path itself, or the end of the chain of
@@ -64,8 +65,12 @@ std::optional<QString> CheckEntry(const SaveTarget& target, bool* isLink) {
   }
   const QString kind = KindOfFile(info.st_mode);
   if (target.throughLink)
-    return QStringLiteral("ссылка ведёт на %1 (%2), а не на обычный файл").arg(kind, target.path);
-  return QStringLiteral("это %1, а не обычный файл").arg(kind);
+    //: %1: what the link leads to ("a directory", "a named pipe", ...); %2: its path.
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "ссылка ведёт на %1 (%2), а не на обычный файл")
+        .arg(kind, target.path);
+  //: %1: what the name file is ("a directory", "a named pipe", ...).
+  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
 }
 
 SaveTarget ResolveSaveTarget(const QString& path) {
@@ -76,7 +81,8 @@ SaveTarget ResolveSaveTarget(const QString& path) {
     target.refusal = CheckEntry(target, &isLink);
     if (target.refusal || !isLink) return target;
     if (links == kMaxLinks) {
-      target.refusal = QStringLiteral("слишком длинная или замкнутая цепочка символических ссылок");
+      target.refusal = QCoreApplication::translate(
+          "PlayerNameFile", "слишком длинная или замкнутая цепочка символических ссылок");
       return target;
     }
     // Absolute, and resolved against the link's own folder.
@@ -96,9 +102,8 @@ class TemporaryFile {
   // Creates it in `folder` under a fresh name; errno is set on failure.
   bool Create(const QString& folder, const QString& baseName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString name =
-          QStringLiteral(".%1.%2").arg(baseName).arg(QRandomGenerator::global()->generate(), 8,
-                                                      16, QLatin1Char('0'));
+      const QString name = QStringLiteral(".%1.%2").arg(baseName).arg(
+          QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
       const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
       // 0666 less the umask, as for any new file; an existing file's own
       // permissions are copied over later.
@@ -142,9 +147,11 @@ int MakeFolder(const QString& folder) {
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-// The system's reason in Russian, and the step it stopped at.
+// The system's reason, and the step it stopped at (marked for translation
+// where it is named).
 QString StepFailed(const char* step, int error) {
-  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error), QString::fromUtf8(step));
+  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error),
+                                       QCoreApplication::translate("PlayerNameFile", step));
 }
 
 }  // namespace
@@ -199,7 +206,9 @@ std::function<void()> BeforePlayerNameCommit;
 
 std::optional<QString> SavePlayerName(const QString& path, const QString& name) {
   const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record) return QStringLiteral("имя нельзя записать в кодировке Windows-1251");
+  if (!record)
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "имя нельзя записать в кодировке Windows-1251");
 
   // A rename over a symbolic link would replace the link, not the file it
   // leads to, and whatever stands at the end of the chain (a device node, a
@@ -218,35 +227,40 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   // full disk, a network file system), and then the old file stays.
   const QFileInfo info(target.path);
   if (const int error = MakeFolder(info.absolutePath()); error != 0)
-    return QStringLiteral("%1 (при создании папки %2)")
+    //: %1: the system's reason; %2: the folder.
+    return QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
         .arg(SystemErrorText(error), info.absolutePath());
   TemporaryFile temporary;
   if (!temporary.Create(info.absolutePath(), info.fileName()))
-    return StepFailed("при создании временного файла", errno);
+    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
   struct stat old {};
   if (::stat(QFile::encodeName(target.path).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
       ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
-    return StepFailed("при переносе прав доступа", errno);
+    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
   for (qsizetype done = 0; done < record->size();) {
     const ssize_t written =
         ::write(temporary.fd(), record->constData() + done, size_t(record->size() - done));
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return StepFailed("при записи", errno);
-    if (written == 0) return StepFailed("при записи", ENOSPC);
+    if (written < 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
+    if (written == 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ENOSPC);
     done += written;
   }
   // A file system that cannot sync (EINVAL) has nothing more to do.
   if (::fdatasync(temporary.fd()) != 0 && errno != EINVAL)
-    return StepFailed("при сбросе на диск", errno);
-  if (!temporary.Close()) return StepFailed("при закрытии файла", errno);
+    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), errno);
+  if (!temporary.Close())
+    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), errno);
 
   if (BeforePlayerNameCommit) BeforePlayerNameCommit();
   bool isLink = false;
   if (std::optional<QString> refusal = CheckEntry(target, &isLink)) return refusal;
-  if (isLink) return QStringLiteral("файл %1 заменили символической ссылкой во время записи").arg(target.path);
+  if (isLink)
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "файл %1 заменили символической ссылкой во время записи")
+        .arg(target.path);
 
   if (::rename(temporary.path().constData(), QFile::encodeName(target.path).constData()) != 0)
-    return StepFailed("при замене старого файла", errno);
+    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), errno);
   temporary.Keep();
   return std::nullopt;
 }

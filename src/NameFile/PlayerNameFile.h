@@ -54,7 +54,8 @@ std::optional<QByteArray> RecordFromName(QStringView name);
 // A symbolic link at path is followed, and the file it leads to is
 // replaced; only a regular file is ever replaced: when path is, or leads to,
 // a directory, a device, a FIFO or a socket, nothing is written.  nullopt on
-// success, otherwise why nothing was saved, in Russian whatever the locale.
+// success, otherwise why nothing was saved, in the game's language whatever
+// the process's locale.
 std::optional<QString> SavePlayerName(const QString& path, const QString& name);
 
 // For tests: when set, SavePlayerName calls it once the record stands in the

@@ -25,7 +25,7 @@ QIcon ZumbarokIcon() {
 // ---------------------------------------------------------------------------
 // The About box
 
-TAboutBox::TAboutBox() : TForm(QStringLiteral("О программе"), 242, 164) {
+TAboutBox::TAboutBox() : TForm(tr("О программе"), 242, 164) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   SetDesignedPosition(215, 135);  // not centred
   QWidget* c = Client();
@@ -38,25 +38,24 @@ TAboutBox::TAboutBox() : TForm(QStringLiteral("О программе"), 242, 164
   Bevel1->setLineWidth(1);
   Bevel1->setMidLineWidth(0);
 
-  Label1 = new TLabel(c, QStringLiteral("Зумбарок"), 66, 16, 0, 20, true);
+  Label1 = new TLabel(c, tr("Зумбарок"), 66, 16, 0, 20, true);
   QFont title = DesignFont(true);
   title.setPixelSize(16);
   Label1->setFont(title);
   Label1->SetCaption(Label1->Caption());  // sizes itself again, in its own font
 
-  Label2 = new TLabel(c, QStringLiteral("Версия 1.2"), 142, 40, 55, 13, true);
-  Label4 = new TLabel(c, QStringLiteral("14 октября 2000 г."), 134, 72, 94, 13, true);
+  Label2 = new TLabel(c, tr("Версия 1.2"), 142, 40, 55, 13, true);
+  Label4 = new TLabel(c, tr("14 октября 2000 г."), 134, 72, 94, 13, true);
 
   Image1 = new QLabel(c);
   // Drawn at the screen's own resolution: sharp at any scale factor.
   Image1->setPixmap(ZumbarokIcon().pixmap(QSize(32, 32), Image1->devicePixelRatioF()));
   Image1->setGeometry(14, 16, 32, 32);
-  Image1->setAccessibleName(QStringLiteral("Значок игры"));
+  Image1->setAccessibleName(tr("Значок игры"));
 
-  Label5 =
-      new TLabel(c, QStringLiteral("Оригинальный алгоритм - май 2000 г."), 32, 96, 193, 13, true);
+  Label5 = new TLabel(c, tr("Оригинальный алгоритм - май 2000 г."), 32, 96, 193, 13, true);
 
-  BitBtn1 = new TButton(c, QStringLiteral("OK"), 81, 128, 75, 25);
+  BitBtn1 = new TButton(c, tr("OK"), 81, 128, 75, 25);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtn1->setDefault(true);  // drawn as the default button
   DefaultButton = BitBtn1;    // Return closes the box; there is no cancel button

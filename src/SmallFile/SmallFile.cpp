@@ -1,5 +1,6 @@
 #include "SmallFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -39,7 +40,8 @@ TSmallFile Failed(TSmallFile::Status state, int error = 0) {
 // process's locale is, so it can never be decoded wrongly.
 QString SystemText(int error) {
   const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  if (c == locale_t(nullptr)) return QStringLiteral("ошибка %1").arg(error);
+  if (c == locale_t(nullptr))
+    return QCoreApplication::translate("SmallFile", "ошибка %1").arg(error);
   const QString text = QString::fromLatin1(::strerror_l(error, c));
   ::freelocale(c);
   return text;
@@ -84,45 +86,49 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
 QString SystemErrorText(int error) {
   switch (error) {
     case ENOSPC:
-      return QStringLiteral("на диске нет места");
+      return QCoreApplication::translate("SmallFile", "на диске нет места");
     case EDQUOT:
-      return QStringLiteral("превышена дисковая квота");
+      return QCoreApplication::translate("SmallFile", "превышена дисковая квота");
     case EACCES:
     case EPERM:
-      return QStringLiteral("нет прав доступа");
+      return QCoreApplication::translate("SmallFile", "нет прав доступа");
     case EROFS:
-      return QStringLiteral("файловая система доступна только для чтения");
+      return QCoreApplication::translate("SmallFile",
+                                         "файловая система доступна только для чтения");
     case EIO:
-      return QStringLiteral("ошибка ввода-вывода");
+      return QCoreApplication::translate("SmallFile", "ошибка ввода-вывода");
     case ENOENT:
-      return QStringLiteral("нет такого файла или каталога");
+      return QCoreApplication::translate("SmallFile", "нет такого файла или каталога");
     case ENOTDIR:
-      return QStringLiteral("часть пути не является каталогом");
+      return QCoreApplication::translate("SmallFile", "часть пути не является каталогом");
     case EISDIR:
-      return QStringLiteral("это каталог");
+      return QCoreApplication::translate("SmallFile", "это каталог");
     case ENAMETOOLONG:
-      return QStringLiteral("слишком длинное имя файла");
+      return QCoreApplication::translate("SmallFile", "слишком длинное имя файла");
     case ELOOP:
-      return QStringLiteral("слишком много символических ссылок");
+      return QCoreApplication::translate("SmallFile", "слишком много символических ссылок");
     case EMFILE:
     case ENFILE:
-      return QStringLiteral("открыто слишком много файлов");
+      return QCoreApplication::translate("SmallFile", "открыто слишком много файлов");
     case ENOMEM:
-      return QStringLiteral("недостаточно памяти");
+      return QCoreApplication::translate("SmallFile", "недостаточно памяти");
     case EFBIG:
-      return QStringLiteral("файл слишком велик");
+      return QCoreApplication::translate("SmallFile", "файл слишком велик");
     case EBUSY:
     case ETXTBSY:
-      return QStringLiteral("файл занят");
+      return QCoreApplication::translate("SmallFile", "файл занят");
     case EXDEV:
-      return QStringLiteral("файл нельзя перенести на другую файловую систему");
+      return QCoreApplication::translate("SmallFile",
+                                         "файл нельзя перенести на другую файловую систему");
     case EINTR:
-      return QStringLiteral("операция прервана");
+      return QCoreApplication::translate("SmallFile", "операция прервана");
     case EAGAIN:
-      return QStringLiteral("ресурс временно недоступен");
+      return QCoreApplication::translate("SmallFile", "ресурс временно недоступен");
     case ESTALE:
-      return QStringLiteral("файл на сетевом диске устарел");
+      return QCoreApplication::translate("SmallFile", "файл на сетевом диске устарел");
     default:
-      return QStringLiteral("системная ошибка %1 (%2)").arg(error).arg(SystemText(error));
+      return QCoreApplication::translate("SmallFile", "системная ошибка %1 (%2)")
+          .arg(error)
+          .arg(SystemText(error));
   }
 }

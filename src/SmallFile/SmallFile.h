@@ -29,8 +29,8 @@ struct TSmallFile {
 // that Truncated tells a file that is longer, however long it is.
 TSmallFile ReadSmallFile(const QString& path, qint64 limit);
 
-// The system's reason for errno `error`, in Russian whatever the process's
-// locale: the game's own words for the errors a player meets (no space, no
-// permission, a read-only file system, an input/output error, ...), and the
-// system's text, correctly decoded, for the rest.
+// The system's reason for errno `error`, in the game's language whatever the
+// process's locale: the game's own words for the errors a player meets (no
+// space, no permission, a read-only file system, an input/output error, ...),
+// and the system's text, correctly decoded, for the rest.
 QString SystemErrorText(int error);

@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QTranslator>
 
 #include "Accessibility.h"
 #include "Guards.h"
+#include "Language.h"
 #include "ModalShowing.h"
 
 TApplication* Application = nullptr;
@@ -52,10 +51,9 @@ void TApplication::Initialize() {
   QApplication::setFont(DesignFont());
   QApplication::setQuitOnLastWindowClosed(false);
   InstallAccessibility();
-  auto* translator = new QTranslator(qApp);
-  if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator);
+  // Russian, the language the texts are written in, unless the desktop
+  // prefers one that the game has a catalogue of; Qt's own texts follow.
+  InstallGameLanguage();
 }
 
 void TApplication::SetTitle(const QString& title) {

@@ -31,7 +31,9 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Fonts, style and Qt's own texts in Russian.
+  // Fonts, style, and the language of the game's and Qt's texts: the
+  // desktop's when the game has a catalogue of it, otherwise Russian
+  // (Language.h).
   void Initialize();
   void SetTitle(const QString& title);
   QString Title() const { return title_; }
@@ -54,7 +56,7 @@ class TApplication {
   // Rule 6.  Also what SIGTERM, SIGINT and SIGHUP do (Guards.h).
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // The error box, in Russian, over the main window (Guards.h).
+  // The error box, in the game's language, over the main window (Guards.h).
   void ShowException(const std::exception& e);
 
  private:

@@ -83,11 +83,14 @@ void IgnoreBrokenPipes() {
 
 QString ExceptionMessage(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
-    return QStringLiteral("Недостаточно памяти: действие, при котором это случилось, прервано.");
-  QString text =
-      QStringLiteral("Внутренняя ошибка: действие, при котором она случилась, прервано.");
+    return QCoreApplication::translate(
+        "Guards", "Недостаточно памяти: действие, при котором это случилось, прервано.");
+  QString text = QCoreApplication::translate(
+      "Guards", "Внутренняя ошибка: действие, при котором она случилась, прервано.");
   const QString what = QString::fromLocal8Bit(e.what()).trimmed();
-  if (!what.isEmpty()) text += QStringLiteral("\n\nПодробности: ") + what;
+  if (!what.isEmpty())
+    text +=
+        QStringLiteral("\n\n") + QCoreApplication::translate("Guards", "Подробности: %1").arg(what);
   return text;
 }
 

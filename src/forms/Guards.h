@@ -51,8 +51,8 @@ class TTerminationSignals : public QObject {
 void IgnoreBrokenPipes();
 
 // What the error box says of an exception that escaped a handler or the
-// start: in Russian, what went wrong, and the exception's own text when it
-// can help.
+// start: in the game's language, what went wrong, and the exception's own
+// text when it can help.
 QString ExceptionMessage(const std::exception& e);
 
 // Shows the error box of an exception, ExceptionMessage(e), over `parent`
