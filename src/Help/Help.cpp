@@ -17,6 +17,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -28,9 +29,9 @@
 
 QStringList HelpFileCandidates(const QString& helpFile) {
   const QDir exe(QCoreApplication::applicationDirPath());
-  QStringList places = {QDir::current().absoluteFilePath(helpFile), exe.absoluteFilePath(helpFile),
-                        QDir::cleanPath(exe.absoluteFilePath(
-                            QStringLiteral("../share/zumbarok/") + helpFile))};
+  QStringList places = {
+      QDir::current().absoluteFilePath(helpFile), exe.absoluteFilePath(helpFile),
+      QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/zumbarok/") + helpFile))};
   for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
     places << QDir(data).absoluteFilePath(QStringLiteral("zumbarok/") + helpFile);
 #ifdef ZUMBAROK_DATADIR
@@ -105,8 +106,8 @@ int NestingOf(const QTextBlock& block) {
 // counted on the tags as written: Qt closes some of them on its own, so
 // this can only count more levels than Qt builds, never fewer.
 int TagNesting(const QString& html) {
-  static const QStringList kNesting = {QStringLiteral("table"), QStringLiteral("ul"),
-                                       QStringLiteral("ol"),    QStringLiteral("dl"),
+  static const QStringList kNesting = {QStringLiteral("table"),      QStringLiteral("ul"),
+                                       QStringLiteral("ol"),         QStringLiteral("dl"),
                                        QStringLiteral("blockquote"), QStringLiteral("div")};
   int depth = 0;
   int deepest = 0;
@@ -374,6 +375,11 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
   }
   // A minimised viewer comes back as it was.
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
+  // The owner deletes the viewer, but the window system does not know the
+  // viewer as the owner's: a dialog shown modally over the game blocks the
+  // game's windows only, and the help stays usable beside it.
+  viewer->winId();
+  viewer->windowHandle()->setTransientParent(nullptr);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

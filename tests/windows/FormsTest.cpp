@@ -60,6 +60,9 @@ bool BecomesActive(QWidget* w) {
 }
 
 enum class Away { ModalDialog, OtherWindow, OtherApplication };
+// A modal showing over the owner ends on its own, or after a second one over
+// it, while it stays shown or while its own showing is ending too.
+enum class Chain { One, NestedBeneathStays, NestedBeneathEnds };
 enum class Meanwhile { Nothing, DisabledAndEnabled, FocusTakenOff };
 enum class Pick {
   ClickNew,
@@ -76,6 +79,7 @@ enum class Pick {
 }  // namespace
 
 Q_DECLARE_METATYPE(Away)
+Q_DECLARE_METATYPE(Chain)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
 
@@ -98,6 +102,8 @@ class FormsTest : public QObject {
   void activationGivesTheFocusBack_data();
   void activationGivesTheFocusBack();
   void aModalDialogCannotBeLost();
+  void theOwnerHasTheKeysWhenAShowingEnds_data();
+  void theOwnerHasTheKeysWhenAShowingEnds();
   void radioGroupClicksOnceHoweverPicked_data();
   void radioGroupClicksOnceHoweverPicked();
 
@@ -376,6 +382,59 @@ void FormsTest::aModalDialogCannotBeLost() {
   QCOMPARE(activations, 1);
   QVERIFY(BecomesActive(&owner));  // the owner is usable again afterwards
   QVERIFY(!owner.isMinimized());
+}
+
+void FormsTest::theOwnerHasTheKeysWhenAShowingEnds_data() {
+  QTest::addColumn<Chain>("chain");
+  QTest::newRow("one showing") << Chain::One;
+  QTest::newRow("nested, the dialog beneath stays") << Chain::NestedBeneathStays;
+  QTest::newRow("nested, the dialog beneath ends too") << Chain::NestedBeneathEnds;
+}
+
+// Under a window manager that loses the activation after every window that
+// leaves the screen, each window the keys belong to holds them every time:
+// the dialog beneath while it stays, then the owner, each on the control
+// that held the focus there (Return clicks it).
+void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
+  QFETCH(Chain, chain);
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  owner.B->setFocus();
+  Box dialog;
+  Box nested;
+  ActivationLosingWindowManager wm;
+  auto holdsKeys = [&wm](Box& window) {
+    if (!QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == &window; },
+                         3000))
+      return false;
+    QTest::qWait(30);  // and keeps them
+    if (QGuiApplication::focusWindow() != window.windowHandle()) return false;
+    const int before = window.clicksB;
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    return window.clicksB == before + 1;
+  };
+  for (int run = 1; run <= 10; ++run) {
+    ModalDriver driver;
+    bool beneathHeldKeys = true;
+    driver.WhenActive(&dialog, [&] {
+      dialog.B->setFocus();
+      if (chain != Chain::NestedBeneathStays) dialog.Close();
+      if (chain == Chain::One) return;
+      driver.WhenActive(&nested, [&] { nested.Close(); });
+      nested.ShowModal();
+      if (chain == Chain::NestedBeneathStays) {
+        beneathHeldKeys = holdsKeys(dialog);
+        dialog.Close();
+      }
+    });
+    const int lossesBefore = wm.Losses();
+    dialog.ShowModal();
+    QCOMPARE(driver.Missed(), 0);
+    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY(wm.Losses() > lossesBefore);  // it did lose the activation
+  }
 }
 
 void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
