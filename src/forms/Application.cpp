@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTranslator>
 
 #include "Accessibility.h"
@@ -39,6 +40,21 @@ class GameStyle : public QProxyStyle {
                 QStyleHintReturn* data) const override {
     if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;
     return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  // Fusion highlights a menu of the menu bar only while it is open or
+  // pressed; the menu that F10 selected is highlighted as well.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem && (option->state & State_Selected) && widget != nullptr &&
+        widget->hasFocus()) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+        QStyleOptionMenuItem selected = *item;
+        selected.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &selected, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
   }
 };
 

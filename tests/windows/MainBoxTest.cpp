@@ -281,10 +281,13 @@ void MainBoxTest::f10SelectsTheMenuBar() {
   QVERIFY(fx.Show());
   WindowFixture::Play(4);
   Type(QStringLiteral("12"));
+  const QRect games = Form1->MainMenu1->actionGeometry(Form1->Games->menuAction());
+  const QImage unselected = Form1->MainMenu1->grab(games).toImage();
   Press(Qt::Key_F10);
   QCOMPARE(QApplication::focusWidget(), Form1->MainMenu1);
   QCOMPARE(Form1->MainMenu1->activeAction(), Form1->Games->menuAction());
   QVERIFY(!Form1->Games->isVisible());
+  QVERIFY(Form1->MainMenu1->grab(games).toImage() != unselected);  // drawn selected
   QTest::keyClick(ActiveWindowHandle(), open);
   QVERIFY(QTest::qWaitFor([] { return Form1->Games->isVisible(); }, 2000));
   QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);  // the menu closes
