@@ -17,6 +17,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -133,8 +134,8 @@ int NestingOf(const QTextBlock& block) {
 // counted on the tags as written: Qt closes some of them on its own, so
 // this can only count more levels than Qt builds, never fewer.
 int TagNesting(const QString& html) {
-  static const QStringList kNesting = {QStringLiteral("table"), QStringLiteral("ul"),
-                                       QStringLiteral("ol"),    QStringLiteral("dl"),
+  static const QStringList kNesting = {QStringLiteral("table"),      QStringLiteral("ul"),
+                                       QStringLiteral("ol"),         QStringLiteral("dl"),
                                        QStringLiteral("blockquote"), QStringLiteral("div")};
   int depth = 0;
   int deepest = 0;
@@ -408,6 +409,11 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
   }
   // A minimised viewer comes back as it was.
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
+  // The owner deletes the viewer, but the window system does not know the
+  // viewer as the owner's: a dialog shown modally over the game blocks the
+  // game's windows only, and the help stays usable beside it.
+  viewer->winId();
+  viewer->windowHandle()->setTransientParent(nullptr);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

@@ -90,7 +90,8 @@ class THelpBrowser : public QTextBrowser {
 };
 
 // The help document's window: a browser over the help file, owned by the
-// window that asked for it and closed with it.
+// window that asked for it and closed with it, and usable while a dialog of
+// the game is shown modally.
 class THelpViewer : public QWidget {
   Q_OBJECT
 

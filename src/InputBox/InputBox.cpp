@@ -42,8 +42,9 @@ TNewBox::TNewBox()
   Button10 = new TButton(g, QStringLiteral("0"), 8, 144, 33, 25);
   Button13 = new TButton(g, QStringLiteral("Очистить"), 48, 144, 73, 25);
 
-  // Tab order as designed: the count, "Ввод", the keypad, "Отмена".
-  QWidget* order[] = {RadioGroup1->Item(0),
+  // Tab order as designed: the count, "Ввод", the keypad, "Отмена".  The
+  // count's items stand together, its selected item the one tab stop.
+  QWidget* order[] = {RadioGroup1->Item(RadioGroup1->Count() - 1),
                       Button12,
                       Button1,
                       Button2,

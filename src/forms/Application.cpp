@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+#include <QTranslator>
 
 #include "Accessibility.h"
 #include "Guards.h"
@@ -14,14 +19,43 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8).
+// While F10 selects the menu bar.
+bool selectingMenuBar = false;
+
+// Whether the menu bar's keyboard navigation is on for `widget`: while F10
+// selects the menu bar, and while the menu bar, or a menu it opened, holds
+// the keyboard, so that its keys open, move through and leave its menus.
+bool MenuBarKeys(const QWidget* widget) {
+  if (selectingMenuBar) return true;
+  if (qobject_cast<const QMenuBar*>(widget) == nullptr) return false;
+  const QWidget* popup = QApplication::activePopupWidget();
+  return widget->hasFocus() || (popup != nullptr && popup->parentWidget() == widget);
+}
+
+// Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
+// only F10 selects the menu bar (rule 13).
 class GameStyle : public QProxyStyle {
  public:
   GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;
     return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  // Fusion highlights a menu of the menu bar only while it is open or
+  // pressed; the menu that F10 selected is highlighted as well.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem && (option->state & State_Selected) && widget != nullptr &&
+        widget->hasFocus()) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+        QStyleOptionMenuItem selected = *item;
+        selected.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &selected, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
   }
 };
 
@@ -76,6 +110,24 @@ void TApplication::Terminate() {
   terminated_ = true;
   TModalShowing::EndAll(mrCancel);
   if (mainLoop_ != nullptr) mainLoop_->exit();
+}
+
+// Qt's menu bar has no call that selects it from the keyboard; it selects
+// itself on a lone Alt in its window (seen by the filter it installs on the
+// window, then by the one it installs on the application), when the style
+// lets it.  F10 lets it for one such Alt, sent to the window.  (A window's
+// key handlers see an Alt pressed and released alone, which none of the
+// game's acts on.)
+void SelectMenuBar(QMenuBar* bar) {
+  QWidget* window = bar->window();
+  selectingMenuBar = true;
+  QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(window, &override);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(window, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &release);
+  selectingMenuBar = false;
 }
 
 void TApplication::ShowException(const std::exception& e) {

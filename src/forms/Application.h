@@ -4,6 +4,9 @@
 //
 // 8. A lone Alt does not move the focus to the menu bar, so no typed digit is
 //    lost there (the application's style).
+// 13. F10 selects the menu bar of a window that has one, as the platform's
+//    own key for the menus; Return or Down then opens the selected menu,
+//    Escape or F10 again leaves it (SelectMenuBar, TForm::MenuBar).
 //
 // Ending it (rule 6) ends every modal showing first (ModalShowing.h).  What
 // reaches it from outside the windows' handlers, a signal or an escaped
@@ -19,6 +22,7 @@
 #include "Form.h"
 
 class QEventLoop;
+class QMenuBar;
 class TDialogKeeper;
 class TTerminationSignals;
 
@@ -69,3 +73,7 @@ class TApplication {
 };
 
 extern TApplication* Application;
+
+// Rule 13: selects the menu bar's first menu without opening it and gives
+// the menu bar the keyboard, or leaves it when it is selected already.
+void SelectMenuBar(QMenuBar* bar);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -38,6 +39,16 @@ void TButton::keyPressEvent(QKeyEvent* e) {
   }
   QPushButton::keyPressEvent(e);
   e->accept();
+}
+
+// Qt draws a focused button as default only when it is one, and its focus
+// rect only after a key moved the focus.
+void TButton::initStyleOption(QStyleOptionButton* option) const {
+  QPushButton::initStyleOption(option);
+  if (hasFocus()) {
+    option->features |= QStyleOptionButton::DefaultButton;
+    option->state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  }
 }
 
 TLabel::TLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height,
@@ -224,6 +235,16 @@ class TRadioGroup::RadioItem : public QRadioButton {
     }
     group_->Step(this, step);
   }
+  // Qt makes the button that gets the focus the group's tab stop.
+  void focusInEvent(QFocusEvent* e) override {
+    QRadioButton::focusInEvent(e);
+    group_->FixTabStops();
+  }
+  // Its focus rect shows however the item got the focus.
+  void initStyleOption(QStyleOptionButton* option) const override {
+    QRadioButton::initStyleOption(option);
+    if (hasFocus()) option->state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  }
   // Runs inside a click, which reports itself as a click afterwards, and for
   // the item that a newly selected one unchecks (possibly inside a click).
   void nextCheckState() override {
@@ -255,8 +276,17 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringL
     if (OnClick) OnClick(this);
   });
   connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) FixTabStops();
     if (checked && !clicking_ && !settingIndex_ && OnClick) OnClick(this);
   });
+  FixTabStops();
+}
+
+void TRadioGroup::FixTabStops() {
+  const int tabStop = std::max(0, ItemIndex());
+  for (int i = 0; i < Count(); ++i)
+    items_[static_cast<std::size_t>(i)]->setFocusPolicy(i == tabStop ? Qt::StrongFocus
+                                                                     : Qt::ClickFocus);
 }
 
 void TRadioGroup::paintEvent(QPaintEvent*) {
@@ -266,8 +296,8 @@ void TRadioGroup::paintEvent(QPaintEvent*) {
 void TRadioGroup::Step(QRadioButton* item, int step) {
   const auto at = std::find(items_.begin(), items_.end(), item);
   if (at == items_.end()) return;
-  const auto index = (at - items_.begin()) + step;
-  if (index < 0 || index >= static_cast<std::ptrdiff_t>(items_.size())) return;
+  const auto count = static_cast<std::ptrdiff_t>(items_.size());
+  const auto index = ((at - items_.begin()) + step + count) % count;  // round the ends
   QRadioButton* next = items_[static_cast<std::size_t>(index)];
   next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   next->click();

@@ -8,6 +8,13 @@
 //    other key stops at the control.
 // 3. Return (or Enter) pressed while a button holds the focus, with no Shift,
 //    Ctrl or Alt, clicks that button; Space clicks it on release.
+// 12. In a radio group only the selected item is a tab stop (the first while
+//    none is selected); giving the group the focus gives it to that item;
+//    the arrow keys move the focus through the items, round from the last
+//    to the first and back, and select each item they reach with a click.
+// 13. A button that holds the focus is drawn as the button Return will
+//    press (the style's heavy frame of a default button, with its focus
+//    rect), however it got the focus; so is a radio item's focus.
 #pragma once
 
 #include <QGroupBox>
@@ -36,6 +43,7 @@ class TButton : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void initStyleOption(QStyleOptionButton* option) const override;  // rule 13
 };
 
 class TLabel : public QLabel {
@@ -124,12 +132,13 @@ class TGroupBox : public QGroupBox {
   void paintEvent(QPaintEvent* e) override;
 };
 
-// A framed group of radio buttons in one column, framed as TGroupBox.
-// OnClick runs once for each click on an item (the mouse, Space, an arrow
-// key), once each time an item gets selected some other way (an assistive
-// technology's action), and once each time the program sets ItemIndex.  An arrow key moves the
-// focus to the next item before selecting it, so a handler that takes the
-// focus off the group has the last word.
+// A framed group of radio buttons in one column, framed as TGroupBox, with
+// the keys of rule 12.  OnClick runs once for each click on an item (the
+// mouse, Space, an arrow key), once each time an item gets selected some
+// other way (an assistive technology's action), and once each time the
+// program sets ItemIndex.  An arrow key moves the focus to the next item
+// before selecting it, so a handler that takes the focus off the group has
+// the last word.
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
 
@@ -141,6 +150,7 @@ class TRadioGroup : public QGroupBox {
   QRadioButton* Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
   // Gives the focus to the selected item, or to the first when none is.
   void SetFocus();
+  int Count() const { return static_cast<int>(items_.size()); }
   TNotifyEvent OnClick;
 
  protected:
@@ -152,6 +162,9 @@ class TRadioGroup : public QGroupBox {
   // clicks it, as an arrow key in a group of radio buttons does; the items
   // call it.
   void Step(QRadioButton* item, int step);
+  // Makes the selected item, or the first while none is, the group's only
+  // tab stop.
+  void FixTabStops();
 
   QButtonGroup* group_;
   std::vector<QRadioButton*> items_;

@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QWindow>
+#include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
+#include "Application.h"
 #include "Controls.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
@@ -103,6 +105,8 @@ QMenuBar* TForm::MenuBar() {
   if (menuBar_ == nullptr) {
     menuBar_ = new QMenuBar(this);
     layout_->setMenuBar(menuBar_);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, menuBar_, [this] { SelectMenuBar(menuBar_); });
   }
   return menuBar_;
 }

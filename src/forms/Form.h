@@ -96,6 +96,8 @@ class TForm : public QWidget {
 
   // The area the controls are placed in, below the menu bar if there is one.
   QWidget* Client() const { return client_; }
+  // The window's menu bar, made on the first call; F10 selects it
+  // (Application.h).
   QMenuBar* MenuBar();
 
   // Outer width (rule 7); setting it changes the client width only.

@@ -28,6 +28,25 @@ bool Terminated() {
   return Application != nullptr && Application->Terminated();
 }
 
+// Rule 14: the window the keys go back to when `form`'s showing has ended:
+// the first of its owners still shown, or null when there is none.  A
+// dialog whose own showing is ending is still shown: it becomes active for
+// a moment, as the window the ended one was opened from, and its own end
+// hands the keys on in turn.
+QWidget* KeyOwner(const TForm* form) {
+  const QWindow* handle = form->windowHandle();
+  for (QWindow* w = handle != nullptr ? handle->transientParent() : nullptr; w != nullptr;
+       w = w->transientParent())
+    if (QWidget* owner = WidgetOf(w); owner != nullptr && owner->isVisible()) return owner;
+  return nullptr;
+}
+
+// How long after a showing has ended, in milliseconds, the window the keys
+// went back to checks that it still holds the activation.  A window manager
+// settles within a few tens of milliseconds; the last check allows for a
+// busy machine.
+constexpr int kHoldChecks[] = {20, 60, 150, 300, 600, 1000};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -62,7 +81,7 @@ void TModalShowing::EndAll(int result) {
 int TForm::ShowModal() {
   ModalResult = mrNone;
   if (Terminated()) return ModalResult = mrCancel;
-  QPointer<QWidget> previous = QApplication::activeWindow();
+  QWidget* previous = QApplication::activeWindow();
   // Rule 10: the dialog belongs to the window it is opened from: the dialog
   // shown now, else the main window, else the window that was active.
   QWidget* owner = QApplication::activeModalWidget();
@@ -73,7 +92,8 @@ int TForm::ShowModal() {
   if (owner == this) owner = nullptr;
   if (windowHandle() == nullptr) create();
   windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
-  setWindowModality(Qt::ApplicationModal);
+  // It blocks the windows of its owner chain only (rule 10).
+  setWindowModality(Qt::WindowModal);
   if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
   show();
   raise();
@@ -91,8 +111,7 @@ int TForm::ShowModal() {
   }
   hide();
   setWindowModality(Qt::NonModal);
-  // The window that was active before takes the keyboard back.
-  if (previous != nullptr && previous->isVisible()) previous->activateWindow();
+  if (QWidget* next = KeyOwner(this)) ActivateAndHold(next);
   if (ModalResult == mrNone) ModalResult = mrCancel;
   return ModalResult;
 }
@@ -124,13 +143,31 @@ void TForm::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------------------
 // Keeping dialogs reachable
 
+// As Qt decides it for a window-modal showing: a window is blocked when it,
+// or a window that owns it, owns the modal window.  The newest showing is
+// the one that counts: every older one is among its owners.
 QWidget* BlockingModal(const QWidget* window) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || modal == window) return nullptr;
   const QWindow* m = modal->windowHandle();
   const QWindow* w = window->windowHandle();
-  if (m != nullptr && w != nullptr && m->isAncestorOf(w)) return nullptr;
-  return modal;
+  if (m == nullptr || w == nullptr) return modal;
+  if (m->isAncestorOf(w, QWindow::IncludeTransients)) return nullptr;
+  for (const QWindow* a = w; a != nullptr; a = a->parent(QWindow::IncludeTransients))
+    if (a->isAncestorOf(m, QWindow::IncludeTransients)) return modal;
+  return nullptr;
+}
+
+void ActivateAndHold(QWidget* window) {
+  window->activateWindow();
+  QPointer<QWidget> w(window);
+  for (const int ms : kHoldChecks)
+    QTimer::singleShot(ms, window, [w] {
+      if (w == nullptr || !w->isVisible() || w->isMinimized() || BlockingModal(w) != nullptr)
+        return;
+      const QWidget* active = QApplication::activeWindow();
+      if (active == nullptr || !active->isVisible()) w->activateWindow();
+    });
 }
 
 TDialogKeeper::TDialogKeeper() {

@@ -16,6 +16,18 @@
 //    back, and minimising it on its own takes the owner along.  While a
 //    modal showing lasts, activating or restoring any window it blocks
 //    brings the dialog back, raised and active, so it can never be lost.
+//    A modal showing blocks only the windows of the game it belongs to: the
+//    window it was opened from and that window's owners.  A window that no
+//    window of the game owns (the help) stays usable beside it.
+// 14. When a modal showing ends, the window it was opened from becomes
+//    active, or when that window has left the screen, the first of its
+//    owners still shown.  A dialog whose own showing is ending is active for
+//    a moment, until its end hands the keys on in turn; so the window the
+//    next keys belong to is active every time.  The window system may settle
+//    on something else a moment later (a window manager moves the activation
+//    when a window unmaps): for a short while afterwards that window takes
+//    the activation back whenever no window of the game holds it.  It gives
+//    the focus to its active control as rule 9 says.
 #pragma once
 
 #include <QEventLoop>
@@ -53,8 +65,14 @@ class TModalShowing {
 };
 
 // The modal window that keeps `window` from being used, or null when none
-// does.  The modal window's own windows (a box it opened) are not blocked.
+// does: the modal window's owners are blocked, the modal window's own
+// windows (a box it opened) and windows that no window of the game owns are
+// not.
 QWidget* BlockingModal(const QWidget* window);
+
+// Rule 14: activates `window` and has it take the activation back for a
+// short while whenever no window of the game holds it.
+void ActivateAndHold(QWidget* window);
 
 // Rule 10, for every window of the application, while one lives (the
 // application keeps one).  Qt delivers no mouse or key event to a window

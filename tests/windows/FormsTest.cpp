@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <map>
 #include <memory>
 
 #include "Application.h"
@@ -51,6 +52,26 @@ struct Choice : TForm {
   int clicks = 0;
 };
 
+// A radio group between two buttons; choosing an item takes the focus off
+// the group, as the new game dialog's count does.
+struct Count : TForm {
+  Count() : TForm(QStringLiteral("Count"), 200, 200) {
+    Before = new TButton(Client(), QStringLiteral("Before"), 8, 8, 60, 25);
+    Group = new TRadioGroup(Client(), QStringLiteral("Group"),
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 8, 40,
+                            100, 100);
+    After = new TButton(Client(), QStringLiteral("After"), 8, 150, 60, 25);
+    Group->OnClick = [this](QObject*) {
+      ++clicks;
+      TakeFocusOff(Group);
+    };
+  }
+  TButton* Before;
+  TRadioGroup* Group;
+  TButton* After;
+  int clicks = 0;
+};
+
 QWindow* Active() {
   return QApplication::activeWindow()->windowHandle();
 }
@@ -60,6 +81,9 @@ bool BecomesActive(QWidget* w) {
 }
 
 enum class Away { ModalDialog, OtherWindow, OtherApplication };
+// A modal showing over the owner ends on its own, or after a second one over
+// it, while it stays shown or while its own showing is ending too.
+enum class Chain { One, NestedBeneathStays, NestedBeneathEnds };
 enum class Meanwhile { Nothing, DisabledAndEnabled, FocusTakenOff };
 enum class Pick {
   ClickNew,
@@ -76,6 +100,7 @@ enum class Pick {
 }  // namespace
 
 Q_DECLARE_METATYPE(Away)
+Q_DECLARE_METATYPE(Chain)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
 
@@ -98,8 +123,13 @@ class FormsTest : public QObject {
   void activationGivesTheFocusBack_data();
   void activationGivesTheFocusBack();
   void aModalDialogCannotBeLost();
+  void theOwnerHasTheKeysWhenAShowingEnds_data();
+  void theOwnerHasTheKeysWhenAShowingEnds();
   void radioGroupClicksOnceHoweverPicked_data();
   void radioGroupClicksOnceHoweverPicked();
+  void radioGroupKeys_data();
+  void radioGroupKeys();
+  void aFocusedControlLooksFocused();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -378,6 +408,59 @@ void FormsTest::aModalDialogCannotBeLost() {
   QVERIFY(!owner.isMinimized());
 }
 
+void FormsTest::theOwnerHasTheKeysWhenAShowingEnds_data() {
+  QTest::addColumn<Chain>("chain");
+  QTest::newRow("one showing") << Chain::One;
+  QTest::newRow("nested, the dialog beneath stays") << Chain::NestedBeneathStays;
+  QTest::newRow("nested, the dialog beneath ends too") << Chain::NestedBeneathEnds;
+}
+
+// Under a window manager that loses the activation after every window that
+// leaves the screen, each window the keys belong to holds them every time:
+// the dialog beneath while it stays, then the owner, each on the control
+// that held the focus there (Return clicks it).
+void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
+  QFETCH(Chain, chain);
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  owner.B->setFocus();
+  Box dialog;
+  Box nested;
+  ActivationLosingWindowManager wm;
+  auto holdsKeys = [&wm](Box& window) {
+    if (!QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == &window; },
+                         3000))
+      return false;
+    QTest::qWait(30);  // and keeps them
+    if (QGuiApplication::focusWindow() != window.windowHandle()) return false;
+    const int before = window.clicksB;
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    return window.clicksB == before + 1;
+  };
+  for (int run = 1; run <= 10; ++run) {
+    ModalDriver driver;
+    bool beneathHeldKeys = true;
+    driver.WhenActive(&dialog, [&] {
+      dialog.B->setFocus();
+      if (chain != Chain::NestedBeneathStays) dialog.Close();
+      if (chain == Chain::One) return;
+      driver.WhenActive(&nested, [&] { nested.Close(); });
+      nested.ShowModal();
+      if (chain == Chain::NestedBeneathStays) {
+        beneathHeldKeys = holdsKeys(dialog);
+        dialog.Close();
+      }
+    });
+    const int lossesBefore = wm.Losses();
+    dialog.ShowModal();
+    QCOMPARE(driver.Missed(), 0);
+    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY(wm.Losses() > lossesBefore);  // it did lose the activation
+  }
+}
+
 void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
   QTest::addColumn<Pick>("pick");
   QTest::addColumn<int>("index");  // selected afterwards; "b" is selected before
@@ -444,6 +527,120 @@ void FormsTest::radioGroupClicksOnceHoweverPicked() {
   QCOMPARE(box.Group->ItemIndex(), index);
   QCOMPARE(box.clicks, 1);
   QCOMPARE(QApplication::focusWidget(), &box);
+}
+
+void FormsTest::radioGroupKeys_data() {
+  QTest::addColumn<int>("selected");   // before; -1: none yet
+  QTest::addColumn<QString>("start");  // what holds the focus first
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("focus");  // afterwards: an item's text, a button, or the window
+  QTest::addColumn<int>("selectedAfter");
+  QTest::addColumn<int>("clicks");
+  QTest::newRow("Tab reaches the selected item") << 1 << "Before"
+                                                 << "tab"
+                                                 << "b" << 1 << 0;
+  QTest::newRow("Tab reaches the last item, selected") << 2 << "Before"
+                                                       << "tab"
+                                                       << "c" << 2 << 0;
+  QTest::newRow("Tab reaches the first while none is selected") << -1 << "Before"
+                                                                << "tab"
+                                                                << "a" << -1 << 0;
+  QTest::newRow("the next Tab leaves the group") << 0 << "Before"
+                                                 << "tab tab"
+                                                 << "After" << 0 << 0;
+  QTest::newRow("Shift+Tab comes back to the selected item") << 2 << "After"
+                                                             << "backtab"
+                                                             << "c" << 2 << 0;
+  QTest::newRow("giving the group the focus gives it to the selected item") << 2 << "group"
+                                                                            << ""
+                                                                            << "c" << 2 << 0;
+  QTest::newRow("Down selects the next item") << 0 << "group"
+                                              << "down"
+                                              << "window" << 1 << 1;
+  QTest::newRow("Down on the last goes round to the first") << 2 << "group"
+                                                            << "down"
+                                                            << "window" << 0 << 1;
+  QTest::newRow("Up on the first goes round to the last") << 0 << "group"
+                                                          << "up"
+                                                          << "window" << 2 << 1;
+  QTest::newRow("Right as Down") << 2 << "group"
+                                 << "right"
+                                 << "window" << 0 << 1;
+}
+
+// Rule 12, on the keyboard.
+void FormsTest::radioGroupKeys() {
+  QFETCH(int, selected);
+  QFETCH(QString, start);
+  QFETCH(QString, keys);
+  QFETCH(QString, focus);
+  QFETCH(int, selectedAfter);
+  QFETCH(int, clicks);
+  Count box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowActive(&box));
+  if (selected >= 0) box.Group->SetItemIndex(selected);
+  box.clicks = 0;
+  if (start == u"Before")
+    box.Before->setFocus();
+  else if (start == u"After")
+    box.After->setFocus();
+  else
+    box.Group->SetFocus();
+  const std::map<QString, Qt::Key> named = {{QStringLiteral("tab"), Qt::Key_Tab},
+                                            {QStringLiteral("backtab"), Qt::Key_Backtab},
+                                            {QStringLiteral("down"), Qt::Key_Down},
+                                            {QStringLiteral("up"), Qt::Key_Up},
+                                            {QStringLiteral("right"), Qt::Key_Right}};
+  for (const QString& k : keys.split(u' ', Qt::SkipEmptyParts))
+    QTest::keyClick(Active(), named.at(k));
+  QTest::qWait(20);
+  const QWidget* f = QApplication::focusWidget();
+  QString shown = f == &box ? QStringLiteral("window") : QStringLiteral("other");
+  if (auto* b = qobject_cast<const QAbstractButton*>(f)) shown = b->text();
+  QCOMPARE(shown, focus);
+  QCOMPARE(box.Group->ItemIndex(), selectedAfter);
+  QCOMPARE(box.clicks, clicks);
+}
+
+// Rule 13: a button that holds the focus is drawn with the heavy frame of
+// the button Return presses, whichever way the focus came, and a radio item
+// with its focus rect; without the focus both look as before.
+void FormsTest::aFocusedControlLooksFocused() {
+  Count box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowActive(&box));
+  box.Group->SetItemIndex(1);
+  const QImage plainButton = box.After->grab().toImage();
+  QRadioButton* item = box.Group->Item(1);
+  const QImage plainItem = item->grab().toImage();
+
+  // A default button, as the style draws the one Return presses.
+  QPushButton reference(QStringLiteral("After"), box.Client());
+  reference.setGeometry(box.After->geometry());
+  reference.setDefault(true);
+  reference.setFocusPolicy(Qt::NoFocus);
+
+  box.After->setFocus(Qt::OtherFocusReason);  // as the game moves it
+  QVERIFY(box.After->hasFocus());
+  const QImage byProgram = box.After->grab().toImage();
+  QVERIFY(byProgram != plainButton);
+  box.Before->setFocus();
+  QCOMPARE(box.After->grab().toImage(), plainButton);
+  QTest::keyClick(Active(), Qt::Key_Tab);  // Before, the group's item, After
+  QTest::keyClick(Active(), Qt::Key_Tab);
+  QVERIFY(box.After->hasFocus());
+  QCOMPARE(box.After->grab().toImage(), byProgram);
+  // The frame is the default button's (a focus rect is drawn inside it).
+  const QImage def = reference.grab().toImage();
+  const int w = def.width() - 1, h = def.height() - 1;
+  for (const QPoint p : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h), QPoint(w, h / 2)})
+    QCOMPARE(byProgram.pixel(p), def.pixel(p));
+  QVERIFY(def.pixel(w / 2, 0) != plainButton.pixel(w / 2, 0));
+
+  box.Group->SetFocus();
+  QVERIFY(item->hasFocus());
+  QVERIFY(item->grab().toImage() != plainItem);
 }
 
 QTEST_MAIN(FormsTest)

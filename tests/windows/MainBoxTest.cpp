@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +43,8 @@ class MainBoxTest : public QObject {
   void revealChord_data();
   void revealChord();
   void loneAltLosesNoDigit();
+  void f10SelectsTheMenuBar_data();
+  void f10SelectsTheMenuBar();
   void textsFitTheirControls();
   void longNameEndsAtTheLogEdge_data();
   void longNameEndsAtTheLogEdge();
@@ -263,6 +267,50 @@ void MainBoxTest::loneAltLosesNoDigit() {
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_Alt, Qt::NoModifier);
   Type(QStringLiteral("7"));
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("7"));
+}
+
+void MainBoxTest::f10SelectsTheMenuBar_data() {
+  QTest::addColumn<Qt::Key>("open");  // the key that opens the selected menu
+  QTest::newRow("Return") << Qt::Key_Return;
+  QTest::newRow("Down") << Qt::Key_Down;
+}
+
+// F10 selects "Игра" on the menu bar without opening it; Return or Down
+// opens it; Escape closes it and leaves the menu bar, and the digits typed
+// then reach the game again.  F10 pressed twice leaves the menu bar as well,
+// and a lone Alt afterwards still selects nothing.
+void MainBoxTest::f10SelectsTheMenuBar() {
+  QFETCH(Qt::Key, open);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  Type(QStringLiteral("12"));
+  const QRect games = Form1->MainMenu1->actionGeometry(Form1->Games->menuAction());
+  const QImage unselected = Form1->MainMenu1->grab(games).toImage();
+  Press(Qt::Key_F10);
+  QCOMPARE(QApplication::focusWidget(), Form1->MainMenu1);
+  QCOMPARE(Form1->MainMenu1->activeAction(), Form1->Games->menuAction());
+  QVERIFY(!Form1->Games->isVisible());
+  QVERIFY(Form1->MainMenu1->grab(games).toImage() != unselected);  // drawn selected
+  QTest::keyClick(ActiveWindowHandle(), open);
+  QVERIFY(QTest::qWaitFor([] { return Form1->Games->isVisible(); }, 2000));
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);  // the menu closes
+  QVERIFY(QTest::qWaitFor([] { return !Form1->Games->isVisible(); }, 2000));
+  Press(Qt::Key_Escape);  // and the menu bar is left
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 2000));
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  Type(QStringLiteral("3"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("123"));
+
+  Press(Qt::Key_F10);
+  QCOMPARE(QApplication::focusWidget(), Form1->MainMenu1);
+  Press(Qt::Key_F10);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  QCOMPARE(Form1->MainMenu1->activeAction(), nullptr);
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(ActiveWindowHandle(), Qt::Key_Alt, Qt::NoModifier);
+  Type(QStringLiteral("4"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("1234"));
 }
 
 void MainBoxTest::textsFitTheirControls() {

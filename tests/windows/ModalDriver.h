@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -65,4 +67,41 @@ class ModalDriver {
   };
   int missed_ = 0;
   QObject* owner_ = new QObject;
+};
+
+// A window manager that loses the activation: a moment after a window of
+// the application leaves the screen, it activates a window of its own (a
+// desktop, outside the application), as a real one does now and then when
+// the active window unmaps.  Whatever the application activated meanwhile is
+// no longer active.
+class ActivationLosingWindowManager : public QObject {
+ public:
+  ActivationLosingWindowManager() {
+    desktop_.resize(20, 20);
+    qApp->installEventFilter(this);
+  }
+  ~ActivationLosingWindowManager() override { qApp->removeEventFilter(this); }
+
+  // No loss is still to come.
+  bool Idle() const { return pending_ == 0; }
+  int Losses() const { return losses_; }
+
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::Hide && receiver->isWidgetType() &&
+        static_cast<QWidget*>(receiver)->isWindow()) {
+      ++pending_;
+      QTimer::singleShot(5, this, [this] {
+        desktop_.show();
+        desktop_.requestActivate();
+        ++losses_;
+        --pending_;
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWindow desktop_;
+  int pending_ = 0;
+  int losses_ = 0;
 };

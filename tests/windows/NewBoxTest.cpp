@@ -126,6 +126,10 @@ void NewBoxTest::rulesOfTheDialog_data() {
       << ""
       << ""
       << "";
+  QTest::newRow("Down on 9 goes round to 3") << 9 << "1 2 enter down 3 4 ret" << true << 3 << "123"
+                                             << ""
+                                             << ""
+                                             << "";
   QTest::newRow("an arrow key up, and the digits go on")
       << 5 << "1 2 3 enter up 4 ret" << true << 4 << "1234"
       << ""

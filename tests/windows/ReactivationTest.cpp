@@ -2,6 +2,9 @@
 // each of the other windows, and every dialog belongs to the window it is
 // opened from, without a minimise or maximise button.
 
+#include <QFile>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -92,9 +95,13 @@ bool GoAwayAndBack(Away away) {
   return false;
 }
 
+// A dialog chain that ends back in the main window.
+enum class Chain { SurrenderNewGame, SurrenderNewGameCancelled, NewGame, NewGameCancelled };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Away)
+Q_DECLARE_METATYPE(Chain)
 
 class ReactivationTest : public QObject {
   Q_OBJECT
@@ -104,6 +111,9 @@ class ReactivationTest : public QObject {
   void focusComesBackToEnterKey();
   void aKeyDisabledMeanwhileDoesNotGetItBack();
   void dialogsBelongToTheirOpener();
+  void theMainWindowHasTheKeysAfterEveryChain_data();
+  void theMainWindowHasTheKeysAfterEveryChain();
+  void helpStaysUsableBesideADialog();
 };
 
 void ReactivationTest::focusComesBackToEnterKey_data() {
@@ -187,6 +197,136 @@ void ReactivationTest::dialogsBelongToTheirOpener() {
   QCOMPARE(driver.Missed(), 0);
   QCOMPARE(hintOwner, Form1->windowHandle());
   QCOMPARE(newOwner, HintBox->windowHandle());
+}
+
+void ReactivationTest::theMainWindowHasTheKeysAfterEveryChain_data() {
+  QTest::addColumn<Chain>("chain");
+  QTest::newRow("surrender, Конечно, new game") << Chain::SurrenderNewGame;
+  QTest::newRow("surrender, Конечно, Escape") << Chain::SurrenderNewGameCancelled;
+  QTest::newRow("F2, new game") << Chain::NewGame;
+  QTest::newRow("F2, Escape") << Chain::NewGameCancelled;
+}
+
+// Under a window manager that loses the activation whenever a window leaves
+// the screen, the main window has the keys after every dialog chain, ten
+// times over: digits typed go into a game just started, F2 opens the new
+// game dialog after a cancel.
+void ReactivationTest::theMainWindowHasTheKeysAfterEveryChain() {
+  QFETCH(Chain, chain);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ActivationLosingWindowManager wm;
+  const bool surrender =
+      chain == Chain::SurrenderNewGame || chain == Chain::SurrenderNewGameCancelled;
+  const bool accept = chain == Chain::SurrenderNewGame || chain == Chain::NewGame;
+  for (int run = 1; run <= 10; ++run) {
+    const QString at = QStringLiteral("run %1").arg(run);
+    fx.Play(4);
+    Type(QStringLiteral("1234"));  // the focus on "Ввод"
+    ModalDriver driver;
+    const std::function<void()> inNewBox = [accept] {
+      if (accept)
+        Type(QStringLiteral("5678\n"));
+      else
+        Press(Qt::Key_Escape);
+    };
+    if (surrender) {
+      driver.WhenActive(HintBox, [&] {
+        driver.WhenActive(NewBox, inNewBox);
+        Press(Qt::Key_Return);  // on its first button, "Конечно"
+      });
+      Press(Qt::Key_F3);
+    } else {
+      driver.WhenActive(NewBox, inNewBox);
+      Press(Qt::Key_F2);
+    }
+    QCOMPARE(driver.Missed(), 0);
+    QCOMPARE(DialogAccepted, accept);
+    QVERIFY2(
+        QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == Form1; }, 3000),
+        qPrintable(at));
+    QTest::qWait(30);
+    QVERIFY2(QGuiApplication::focusWindow() == Form1->windowHandle(), qPrintable(at));
+    if (accept) {
+      QCOMPARE(FocusName(), QStringLiteral("window"));
+      Type(QStringLiteral("12"));
+      QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+    } else {
+      ModalDriver again;
+      bool opened = false;
+      again.WhenActive(NewBox, [&] {
+        opened = true;
+        Press(Qt::Key_Escape);
+      });
+      Press(Qt::Key_F2);
+      QVERIFY2(opened, qPrintable(at));
+      QVERIFY(wm.Idle() || QTest::qWaitFor([&] { return wm.Idle(); }, 2000));
+      QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 3000));
+    }
+  }
+}
+
+// While a modal dialog of the game is shown, the help beside it can be
+// activated, read and scrolled with keys and the mouse and closed; the
+// dialog stays shown and the game's windows stay blocked.
+void ReactivationTest::helpStaysUsableBesideADialog() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QString page;
+  for (int i = 1; i <= 200; ++i) page += QStringLiteral("Строка справки %1\n\n").arg(i);
+  QFile file(QStringLiteral("zumbhelp.hlp"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(page.toUtf8());
+  file.close();
+  fx.Play(4);
+  Press(Qt::Key_F1);
+  QPointer<THelpViewer> viewer = Viewer();
+  QVERIFY(viewer != nullptr && QTest::qWaitForWindowActive(viewer));
+  Form1->activateWindow();
+  QVERIFY(MainWindowActive());
+  QStringList failures;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) failures << QString::fromUtf8(what);
+  };
+  ModalDriver driver;
+  driver.WhenActive(PropertiesBox, [&] {
+    QScrollBar* bar = viewer->Browser()->verticalScrollBar();
+    check(bar->maximum() > 0, "the page is longer than the window");
+    // The game's windows are blocked: the main window takes no key and no
+    // click.
+    QTest::keyClick(Form1->windowHandle(), Qt::Key_F2);
+    check(!NewBox->isVisible(), "F2 on the main window does nothing");
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Form1->Button1->mapTo(Form1, Form1->Button1->rect().center()));
+    check(Form1->Edit->Text().isEmpty(), "a click on its key does nothing");
+    // The player clicks into the help (the window manager activates it on
+    // the click) and reads on with the keyboard.
+    viewer->activateWindow();
+    QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      viewer->Browser()->geometry().center());
+    check(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == viewer->windowHandle(); },
+                          2000),
+          "the help takes the keyboard");
+    QTest::qWait(50);  // nothing brings the dialog back over it
+    check(QGuiApplication::focusWindow() == viewer->windowHandle(), "and keeps it");
+    QTest::keyClick(viewer->windowHandle(), Qt::Key_PageDown);
+    check(bar->value() > 0, "Page Down reads on");
+    check(
+        PropertiesBox->isVisible() && !PropertiesBox->isMinimized() && PropertiesBox->InModalLoop(),
+        "the dialog stays shown");
+    // Escape closes the help; the keys go back to the dialog.
+    QTest::keyClick(viewer->windowHandle(), Qt::Key_Escape);
+    check(!viewer->isVisible(), "Escape closes the help");
+    check(QTest::qWaitFor([] { return QApplication::activeWindow() == PropertiesBox; }, 2000),
+          "the dialog has the keys again");
+    Press(Qt::Key_Escape);  // the settings dialog has no cancel key
+    check(PropertiesBox->isVisible(), "Escape does not close the settings");
+    PropertiesBox->close();
+  });
+  Press(Qt::Key_F4);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+  QVERIFY(MainWindowActive());
 }
 
 QTEST_MAIN(ReactivationTest)
