@@ -124,13 +124,7 @@ QString Apart(const QString& digits) {
 
 // "быков B, коров C" of a guess against a secret, counted here afresh.
 QString Score(const QString& guess, const QString& secret) {
-  int bulls = 0, cows = 0;
-  for (int i = 0; i < guess.size(); ++i) {
-    if (guess[i] == secret[i])
-      ++bulls;
-    else if (secret.contains(guess[i]))
-      ++cows;
-  }
+  const auto [bulls, cows] = ScoreOf(secret, guess);
   return QStringLiteral("быков %1, коров %2").arg(bulls).arg(cows);
 }
 

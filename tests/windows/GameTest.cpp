@@ -13,20 +13,9 @@
 
 namespace {
 
-// Bulls and cows of guess against secret, worked out here on their own.
-std::pair<int, int> Score(const QString& secret, const QString& guess) {
-  int bulls = 0, cows = 0;
-  for (int i = 0; i < guess.size(); ++i) {
-    if (guess[i] == secret[i])
-      ++bulls;
-    else if (secret.contains(guess[i]))
-      ++cows;
-  }
-  return {bulls, cows};
-}
 
 QString Line(int move, const QString& guess, const QString& secret) {
-  const auto [b, c] = Score(secret, guess);
+  const auto [b, c] = ScoreOf(secret, guess);
   return QStringLiteral("%1  %2  Быков: %3  Коров: %4").arg(move).arg(guess).arg(b).arg(c);
 }
 

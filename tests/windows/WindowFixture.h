@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "Application.h"
 #include "InputBox.h"
@@ -232,4 +233,17 @@ inline bool StartGame(int digits, const QString& secret, CountBy countBy = Count
   if (!QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 3000)) return false;
   QCoreApplication::processEvents();
   return true;
+}
+
+// Bulls and cows of a guess against a secret, worked out here on their own,
+// not by the engine under test.
+inline std::pair<int, int> ScoreOf(const QString& secret, const QString& guess) {
+  int bulls = 0, cows = 0;
+  for (int i = 0; i < guess.size(); ++i) {
+    if (guess[i] == secret[i])
+      ++bulls;
+    else if (secret.contains(guess[i]))
+      ++cows;
+  }
+  return {bulls, cows};
 }
