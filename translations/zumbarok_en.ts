@@ -251,6 +251,69 @@ These places were searched:
     </message>
 </context>
 <context>
+    <name>Spoken</name>
+    <message numerus="yes">
+        <source>%n цифр</source>
+        <translation>
+            <numerusform>%n digit</numerusform>
+            <numerusform>%n digits</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>пусто</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>%1 уже есть</source>
+        <translation>%1 is already in</translation>
+    </message>
+    <message>
+        <source>первая цифра не 0</source>
+        <translation>0 cannot come first</translation>
+    </message>
+    <message numerus="yes">
+        <source>уже %n цифр</source>
+        <translation>
+            <numerusform>already %n digit</numerusform>
+            <numerusform>already %n digits</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>игры нет, новая игра — F2</source>
+        <translation>no game on, F2 starts one</translation>
+    </message>
+    <message>
+        <source>стёрто, пусто</source>
+        <translation>erased, empty</translation>
+    </message>
+    <message>
+        <source>стёрто, осталось %1</source>
+        <translation>erased, %1 left</translation>
+    </message>
+    <message>
+        <source>очищено, пусто</source>
+        <translation>cleared, empty</translation>
+    </message>
+    <message numerus="yes">
+        <source>набрано %n цифр из %1</source>
+        <translation>
+            <numerusform>%n digit of %1 typed</numerusform>
+            <numerusform>%n digits of %1 typed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>здесь цифры не набираются, перейдите к кнопкам цифр</source>
+        <translation>no digits are typed here, go to the digit buttons</translation>
+    </message>
+    <message numerus="yes">
+        <source>выбрано %n цифр</source>
+        <translation>
+            <numerusform>%n digit chosen</numerusform>
+            <numerusform>%n digits chosen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>О программе</source>
@@ -279,6 +342,328 @@ These places were searched:
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TDrawBox</name>
+    <message>
+        <source>Ничья.</source>
+        <translation>Draw.</translation>
+    </message>
+    <message>
+        <source>Ничейный исход.</source>
+        <translation>It&apos;s a draw.</translation>
+    </message>
+    <message>
+        <source>А Вы соображаете не хуже компьютера!</source>
+        <translation>You&apos;re every bit as sharp as the computer!</translation>
+    </message>
+    <message>
+        <source>Хотите сыграть еще раз?</source>
+        <translation>Want to play again?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Выберите в меню &apos;Игра&apos; пункт &apos;Новая&apos;</source>
+        <translation>Choose &apos;New&apos; from the &apos;Game&apos; menu</translation>
+    </message>
+    <message>
+        <source>Зумбарок</source>
+        <translation>Zumbarok</translation>
+    </message>
+    <message>
+        <source>Ходы игрока</source>
+        <translation>Player&apos;s moves</translation>
+    </message>
+    <message>
+        <source>Стереть последнюю цифру</source>
+        <translation>Erase the last digit</translation>
+    </message>
+    <message>
+        <source>Ввод</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Ввести число</source>
+        <translation>Enter the number</translation>
+    </message>
+    <message>
+        <source>Набранное число</source>
+        <translation>Number typed</translation>
+    </message>
+    <message>
+        <source>&amp;Игра</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>&amp;Новая</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>С&amp;даться</source>
+        <translation>&amp;Give up</translation>
+    </message>
+    <message>
+        <source>Н&amp;астройки</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>В&amp;ыход</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Вызов справки</source>
+        <translation>&amp;View Help</translation>
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation>&amp;About Zumbarok</translation>
+    </message>
+    <message>
+        <source>Строка состояния</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>Подсказка</source>
+        <translation>Hint</translation>
+    </message>
+    <message>
+        <source>Ходы компьютера</source>
+        <translation>Computer&apos;s moves</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Имя игрока</source>
+        <translation>Player&apos;s name</translation>
+    </message>
+    <message>
+        <source>Кряк! %1</source>
+        <translation>Quack! %1</translation>
+    </message>
+    <message>
+        <source>Игрок</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Быков:</source>
+        <translation>Bulls:</translation>
+    </message>
+    <message>
+        <source>Коров:</source>
+        <translation>Cows:</translation>
+    </message>
+    <message>
+        <source>%1: %2, быков %3, коров %4.</source>
+        <translation>%1: %2, bulls %3, cows %4.</translation>
+    </message>
+    <message>
+        <source>Я думаю</source>
+        <translation>Let me think</translation>
+    </message>
+    <message>
+        <source>Ход %1.</source>
+        <translation>Move %1.</translation>
+    </message>
+    <message>
+        <source>Игрок загадал число %1</source>
+        <translation>Player&apos;s number: %1</translation>
+    </message>
+    <message>
+        <source>Новая игра, %1. Вы загадали %2. Ваш ход.</source>
+        <translation>New game, %1. Your number is %2. Your move.</translation>
+    </message>
+</context>
+<context>
+    <name>THintBox</name>
+    <message>
+        <source>Поражение...</source>
+        <translation>Defeat...</translation>
+    </message>
+    <message>
+        <source>Хотите сыграть еще раз?</source>
+        <translation>Want to play again?</translation>
+    </message>
+    <message>
+        <source>Для самых нетерпеливых.</source>
+        <translation>For the most impatient.</translation>
+    </message>
+    <message>
+        <source>Конечно</source>
+        <translation>Of course</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Компьютер задумал число %1</source>
+        <translation>The computer&apos;s number was %1</translation>
+    </message>
+</context>
+<context>
+    <name>TLooseBox</name>
+    <message>
+        <source>Поражение...</source>
+        <translation>Defeat...</translation>
+    </message>
+    <message>
+        <source>К сожалению, Вы проиграли.</source>
+        <translation>Sorry, you lost.</translation>
+    </message>
+    <message>
+        <source>Приходится признать, что компьютер умнее</source>
+        <translation>You have to admit the computer is smarter</translation>
+    </message>
+    <message>
+        <source>Хотите отомстить железяке?</source>
+        <translation>Want revenge on the tin can?</translation>
+    </message>
+    <message>
+        <source>Да-а-а-а!</source>
+        <translation>Ye-e-e-es!</translation>
+    </message>
+    <message>
+        <source>Пусть живет</source>
+        <translation>Let it live</translation>
+    </message>
+</context>
+<context>
+    <name>TNewBox</name>
+    <message>
+        <source>Новая игра</source>
+        <translation>New Game</translation>
+    </message>
+    <message>
+        <source>Разрядность</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>Ввод</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Начать игру с этим числом</source>
+        <translation>Start the game with this number</translation>
+    </message>
+    <message>
+        <source>Ввод числа</source>
+        <translation>Your number</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Задуманное число</source>
+        <translation>Your secret number</translation>
+    </message>
+    <message>
+        <source>Стереть последнюю цифру</source>
+        <translation>Erase the last digit</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Разрядность: %1</source>
+        <translation>Digits: %1</translation>
+    </message>
+    <message>
+        <source>Ввод числа: наберите задуманное число и нажмите Ввод</source>
+        <translation>Your number: type your secret number and press Enter</translation>
+    </message>
+</context>
+<context>
+    <name>TPropertiesBox</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Имя игрока</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Имя игрока: наберите его и нажмите Применить или Отмена</source>
+        <translation>Player name: type it and press Apply or Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить имя в файл %1: %2
+Новое имя действует до выхода из игры.</source>
+        <translation>Could not save the name to the file %1: %2
+The new name holds until you quit the game.</translation>
+    </message>
+    <message>
+        <source>Имя %1 не сохранено: %2. Оно действует до выхода из игры.</source>
+        <translation>The name %1 was not saved: %2. It holds until you quit the game.</translation>
+    </message>
+    <message>
+        <source>Имя %1 сохранено.</source>
+        <translation>The name %1 is saved.</translation>
+    </message>
+    <message>
+        <source>Имя не изменено.</source>
+        <translation>The name is unchanged.</translation>
+    </message>
+</context>
+<context>
+    <name>TTitleBar</name>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TWinBox</name>
+    <message>
+        <source>Победа!</source>
+        <translation>Victory!</translation>
+    </message>
+    <message>
+        <source>Ура! Вы победили.</source>
+        <translation>Hooray! You won.</translation>
+    </message>
+    <message>
+        <source>Искусственному интеллекту далеко до Вашего.</source>
+        <translation>Artificial intelligence is no match for yours.</translation>
+    </message>
+    <message>
+        <source>Хотите сыграть еще раз?</source>
+        <translation>Want to play again?</translation>
+    </message>
+    <message>
+        <source>Угу</source>
+        <translation>Uh-huh</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
     </message>
 </context>
 </TS>

@@ -10,20 +10,21 @@
 
 // "4397" -> "4 3 9 7".
 QString SpokenDigits(const QString& digits);
-// n with the noun in its Russian form: "1 цифра", "3 цифры", "5 цифр".
+// n with the noun in its plural form: "1 цифра", "3 цифры", "5 цифр" (in
+// English "1 digit", "3 digits").
 QString DigitCount(int n);
 
 // The entry as it stands after a key: its digits, or "пусто".
 QString SpokenEntry(const QString& entry);
 // A digit that the entry refuses, and why.
-QString SpokenRepeatedDigit(int d);        // "3 уже есть"
-QString SpokenZeroFirst();                 // "первая цифра не 0"
-QString SpokenEntryFull(int limit);        // "уже 4 цифры"
-QString SpokenNoGame();                    // the keypad is off: no game is on
+QString SpokenRepeatedDigit(int d);  // "3 уже есть"
+QString SpokenZeroFirst();           // "первая цифра не 0"
+QString SpokenEntryFull(int limit);  // "уже 4 цифры"
+QString SpokenNoGame();              // the keypad is off: no game is on
 // Backspace or "<-": what was erased and what is left.
-QString SpokenErased(const QString& left);   // "стёрто, осталось 1 2" / "стёрто, пусто"
-QString SpokenNothingToErase();              // "пусто"
-QString SpokenCleared();                     // "Очистить" in the new game dialog
+QString SpokenErased(const QString& left);  // "стёрто, осталось 1 2" / "стёрто, пусто"
+QString SpokenNothingToErase();  // "пусто"
+QString SpokenCleared();         // "Очистить" in the new game dialog
 // Return while "Ввод" cannot take the entry: how many digits stand of how many.
 QString SpokenEntryCount(int entered, int limit);  // "набрано 3 цифры из 4"
 // A digit typed on a control that does not type digits.

@@ -9,27 +9,27 @@ bool NewZeroUnused = true;
 TNewBox* NewBox = nullptr;
 
 TNewBox::TNewBox()
-    : TForm(QStringLiteral("Новая игра"), 229, 236),
+    : TForm(tr("Новая игра"), 229, 236),
       TKeypadWindow(&NewEntered, &NewZeroUnused, [] { return Engine->Digits; }) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   QWidget* c = Client();
   RadioGroup1 = new TRadioGroup(
-      c, QStringLiteral("Разрядность"),
+      c, tr("Разрядность"),
       {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
        QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")},
       0, 8, 89, 177);
-  Button12 = new TButton(c, QStringLiteral("Ввод"), 31, 200, 75, 25);
-  Button12->setAccessibleDescription(QStringLiteral("Начать игру с этим числом"));
-  GroupBox1 = new TGroupBox(c, QStringLiteral("Ввод числа"), 96, 8, 129, 177);
-  Button14 = new TButton(c, QStringLiteral("Отмена"), 122, 200, 75, 25);
+  Button12 = new TButton(c, tr("Ввод"), 31, 200, 75, 25);
+  Button12->setAccessibleDescription(tr("Начать игру с этим числом"));
+  GroupBox1 = new TGroupBox(c, tr("Ввод числа"), 96, 8, 129, 177);
+  Button14 = new TButton(c, tr("Отмена"), 122, 200, 75, 25);
   CancelButton = Button14;
 
   QWidget* g = GroupBox1;
   Edit = new TRichEdit(g, 8, 16, 73, 25);
-  Edit->setAccessibleName(QStringLiteral("Задуманное число"));
+  Edit->setAccessibleName(tr("Задуманное число"));
   Button11 = new TButton(g, QStringLiteral("<-"), 88, 16, 33, 25);
-  Button11->setAccessibleName(QStringLiteral("Стереть последнюю цифру"));
+  Button11->setAccessibleName(tr("Стереть последнюю цифру"));
   Button1 = new TButton(g, QStringLiteral("1"), 8, 48, 33, 25);
   Button2 = new TButton(g, QStringLiteral("2"), 48, 48, 33, 25);
   Button3 = new TButton(g, QStringLiteral("3"), 88, 48, 33, 25);
@@ -40,7 +40,7 @@ TNewBox::TNewBox()
   Button8 = new TButton(g, QStringLiteral("8"), 48, 112, 33, 25);
   Button9 = new TButton(g, QStringLiteral("9"), 88, 112, 33, 25);
   Button10 = new TButton(g, QStringLiteral("0"), 8, 144, 33, 25);
-  Button13 = new TButton(g, QStringLiteral("Очистить"), 48, 144, 73, 25);
+  Button13 = new TButton(g, tr("Очистить"), 48, 144, 73, 25);
 
   // Tab order as designed: the count, "Ввод", the keypad, "Отмена".  The
   // count's items stand together, its selected item the one tab stop.
@@ -94,8 +94,8 @@ void TNewBox::RadioGroup1Click(QObject*) {
 }
 
 void TNewBox::Describe() {
-  DescribeDialog(this, {QStringLiteral("Разрядность: ") + DigitCount(Engine->Digits),
-                        QStringLiteral("Ввод числа: наберите задуманное число и нажмите Ввод")});
+  DescribeDialog(this, {tr("Разрядность: %1").arg(DigitCount(Engine->Digits)),
+                        tr("Ввод числа: наберите задуманное число и нажмите Ввод")});
 }
 
 void TNewBox::Button12Click(QObject*) {

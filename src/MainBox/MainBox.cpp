@@ -31,7 +31,10 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kNoGameText = QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'");
+// What the status bar says while no game is on.
+QString NoGameText() {
+  return TForm1::tr("Выберите в меню 'Игра' пункт 'Новая'");
+}
 
 // The player's colour.  Blue reads on the white of a light scheme; on a dark
 // one it becomes a light blue (ReadableOn).
@@ -62,7 +65,7 @@ void SetTextColour(TMemo* memo, const QColor& colour) {
 }  // namespace
 
 TForm1::TForm1()
-    : TForm(QStringLiteral("Зумбарок"), 573, 186),
+    : TForm(tr("Зумбарок"), 573, 186),
       TKeypadWindow(&Entered, &ZeroUnused, [] { return Engine->Digits; }) {
   // The bull's head, for this window and every other one of the game.
   QApplication::setWindowIcon(ZumbarokIcon());
@@ -73,7 +76,7 @@ TForm1::TForm1()
 
   Memo = new TMemo(c, 0, 16, 225, 153);
   Memo->setFont(DesignFont(true));
-  Memo->setAccessibleName(QStringLiteral("Ходы игрока"));
+  Memo->setAccessibleName(tr("Ходы игрока"));
   Memo->setEnabled(false);
 
   auto key = [c](const QString& caption, int left, int top, int width) {
@@ -92,46 +95,46 @@ TForm1::TForm1()
   Button9 = key(QStringLiteral("9"), 536, 112, 33);
   Button10 = key(QStringLiteral("0"), 456, 144, 33);
   Button11 = key(QStringLiteral("<-"), 536, 16, 33);
-  Button11->setAccessibleName(QStringLiteral("Стереть последнюю цифру"));
-  Button12 = key(QStringLiteral("Ввод"), 496, 144, 73);
-  Button12->setAccessibleDescription(QStringLiteral("Ввести число"));
+  Button11->setAccessibleName(tr("Стереть последнюю цифру"));
+  Button12 = key(tr("Ввод"), 496, 144, 73);
+  Button12->setAccessibleDescription(tr("Ввести число"));
 
   Edit = new TRichEdit(c, 456, 16, 73, 25);
-  Edit->setAccessibleName(QStringLiteral("Набранное число"));
+  Edit->setAccessibleName(tr("Набранное число"));
 
   MainMenu1 = MenuBar();
-  Games = MainMenu1->addMenu(QStringLiteral("&Игра"));
-  New = Games->addAction(QStringLiteral("&Новая"));
+  Games = MainMenu1->addMenu(tr("&Игра"));
+  New = Games->addAction(tr("&Новая"));
   New->setShortcut(Qt::Key_F2);
   N = Games->addSeparator();
-  Hint = Games->addAction(QStringLiteral("С&даться"));
+  Hint = Games->addAction(tr("С&даться"));
   Hint->setShortcut(Qt::Key_F3);
   Hint->setEnabled(false);
-  Properties = Games->addAction(QStringLiteral("Н&астройки"));
+  Properties = Games->addAction(tr("Н&астройки"));
   Properties->setShortcut(Qt::Key_F4);
   N3 = Games->addSeparator();
-  Exit = Games->addAction(QStringLiteral("В&ыход"));
-  Help = MainMenu1->addMenu(QStringLiteral("&Справка"));
-  CallHelp = Help->addAction(QStringLiteral("&Вызов справки"));
+  Exit = Games->addAction(tr("В&ыход"));
+  Help = MainMenu1->addMenu(tr("&Справка"));
+  CallHelp = Help->addAction(tr("&Вызов справки"));
   CallHelp->setShortcut(Qt::Key_F1);
   N10 = Help->addSeparator();
-  About = Help->addAction(QStringLiteral("&О программе"));
+  About = Help->addAction(tr("&О программе"));
 
   StatusBar = new TStatusBar(c, 0, 169, 573, 17);
-  StatusBar->SetSimpleText(kNoGameText);
-  StatusBar->setAccessibleDescription(QStringLiteral("Строка состояния"));
+  StatusBar->SetSimpleText(NoGameText());
+  StatusBar->setAccessibleDescription(tr("Строка состояния"));
 
   Label1 = new TLabel(c, QString(), 456, 0, 3, 13, true);
-  Label1->setAccessibleDescription(QStringLiteral("Подсказка"));
+  Label1->setAccessibleDescription(tr("Подсказка"));
 
   Memo1 = new TMemo(c, 224, 16, 225, 153);
   Memo1->setFont(DesignFont(true));
-  Memo1->setAccessibleName(QStringLiteral("Ходы компьютера"));
+  Memo1->setAccessibleName(tr("Ходы компьютера"));
   Memo1->setEnabled(false);
 
-  Label2 = new TLabel(c, QStringLiteral("Компьютер"), 232, 0, 58, 13, false);
+  Label2 = new TLabel(c, tr("Компьютер"), 232, 0, 58, 13, false);
   Label3 = new TLabel(c, QString(), 8, 0, 3, 13, true);
-  Label3->setAccessibleDescription(QStringLiteral("Имя игрока"));
+  Label3->setAccessibleDescription(tr("Имя игрока"));
   ApplyColours();
 
   // Tab order: the player's log, the keys "1" to "9", "0", "<-" and "Ввод",
@@ -182,9 +185,9 @@ void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
   if (shift.Shift && shift.Alt && key == Qt::Key_H) {
     const QString digits = QString::number(secret);
-    const QString hint = QStringLiteral("Кряк! ") + digits;
+    const QString hint = tr("Кряк! %1").arg(digits);
     // Spoken once as it appears, not again for each repeat of the held key.
-    if (Label1->Caption() != hint) Announce(this, QStringLiteral("Кряк! ") + SpokenDigits(digits));
+    if (Label1->Caption() != hint) Announce(this, tr("Кряк! %1").arg(SpokenDigits(digits)));
     Label1->SetCaption(hint);
   }
 }
@@ -198,7 +201,7 @@ void TForm1::FormCreate(QObject*) {
   Randomize();
   Engine->ResetCandidates();
   Engine->GenerateSecret();
-  PlayerName = QStringLiteral("Игрок");
+  PlayerName = DefaultPlayerName();
   if (const auto name = ReadPlayerName(PlayerNameFilePath())) PlayerName = *name;
   Label3->SetCaption(PlayerName);
   LayoutForDigits(Engine->Digits);
@@ -209,6 +212,10 @@ void TForm1::FormDestroy(QObject*) {
   Engine = nullptr;
 }
 
+QString DefaultPlayerName() {
+  return TForm1::tr("Игрок");
+}
+
 void TForm1::ExitClick(QObject*) {
   Application->Terminate();
 }
@@ -217,16 +224,16 @@ namespace {
 
 // One line of a log: the move, the guess, its bulls and its cows.
 QString LogLine(TCell move, const QString& guess, TCell bulls, TCell cows) {
-  return QString::number(move) + QStringLiteral("  ") + guess + QStringLiteral("  Быков: ") +
-         QString::number(bulls) + QStringLiteral("  ") + QStringLiteral("Коров: ") +
-         QString::number(cows);
+  return QString::number(move) + QStringLiteral("  ") + guess + QStringLiteral("  ") +
+         TForm1::tr("Быков:") + u' ' + QString::number(bulls) + QStringLiteral("  ") +
+         TForm1::tr("Коров:") + u' ' + QString::number(cows);
 }
 
 // A side's half of a move as it is spoken: who, the guess digit by digit,
 // its bulls and its cows.
 QString SpokenGuess(const QString& who, const QString& guess, TCell bulls, TCell cows) {
-  return who + QStringLiteral(": ") + SpokenDigits(guess) + QStringLiteral(", быков ") +
-         QString::number(bulls) + QStringLiteral(", коров ") + QString::number(cows) + u'.';
+  return TForm1::tr("%1: %2, быков %3, коров %4.")
+      .arg(who, SpokenDigits(guess), QString::number(bulls), QString::number(cows));
 }
 
 }  // namespace
@@ -246,7 +253,7 @@ void TForm1::Button12Click(QObject*) {
       LogLine(move, playerGuess, Engine->PlayerBulls(), Engine->PlayerCows());
   Memo->Append(playerLine);
   Edit->SetText(QString());
-  Memo1->Append(QStringLiteral("Я думаю"));
+  Memo1->Append(tr("Я думаю"));
   Engine->ComputerMove();
   const TCell guess = FormNumber(Engine->ComputerGuesses[move], n);
   const QString computerLine =
@@ -258,12 +265,12 @@ void TForm1::Button12Click(QObject*) {
   // the move is read out, each guess after the name above its log and with
   // its digits apart, once the focus has moved (a focus change cuts short
   // what is being spoken).
-  Announce(this, QStringLiteral("Ход ") + QString::number(move) + QStringLiteral(". ") +
-                     SpokenGuess(PlayerName, playerGuess, Engine->PlayerBulls(),
-                                 Engine->PlayerCows()) +
-                     u' ' +
-                     SpokenGuess(Label2->Caption(), QString::number(guess),
-                                 Engine->ComputerBulls(), Engine->ComputerCows()));
+  Announce(this,
+           tr("Ход %1.").arg(move) + u' ' +
+               SpokenGuess(PlayerName, playerGuess, Engine->PlayerBulls(), Engine->PlayerCows()) +
+               u' ' +
+               SpokenGuess(Label2->Caption(), QString::number(guess), Engine->ComputerBulls(),
+                           Engine->ComputerCows()));
 
   // The ending of this move shows its dialog.
   switch (Engine->Outcome()) {
@@ -319,12 +326,11 @@ void StartNewGame() {
   Engine->ResetCandidates();
   Engine->GenerateSecret();
   const TCell secret = FormNumber(Engine->PlayerSecret, Engine->Digits);
-  f->StatusBar->SetSimpleText(QStringLiteral("Игрок загадал число ") + QString::number(secret));
+  f->StatusBar->SetSimpleText(TForm1::tr("Игрок загадал число %1").arg(secret));
   // The status bar is not spoken as it changes; the game's start is, once
   // the window is the player's again.
-  Announce(f, QStringLiteral("Новая игра, ") + DigitCount(Engine->Digits) +
-                  QStringLiteral(". Вы загадали ") + SpokenDigits(QString::number(secret)) +
-                  QStringLiteral(". Ваш ход."));
+  Announce(f, TForm1::tr("Новая игра, %1. Вы загадали %2. Ваш ход.")
+                  .arg(DigitCount(Engine->Digits), SpokenDigits(QString::number(secret))));
   f->Memo->Clear();
   f->Memo1->Clear();
   f->Edit->SetText(QString());
@@ -353,7 +359,7 @@ void EnterGameOverState() {
   TForm1* f = Form1;
   DisableKeypadAndLogs(f);
   f->Hint->setEnabled(false);
-  f->StatusBar->SetSimpleText(kNoGameText);
+  f->StatusBar->SetSimpleText(NoGameText());
 }
 
 void LayoutForDigits(TCell n) {

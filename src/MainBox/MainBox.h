@@ -20,6 +20,8 @@ extern TCell Entered;        // digits in the main window's entry field
 extern bool ZeroUnused;      // 0 not yet typed into the current entry
 extern bool DialogAccepted;  // the new game dialog accepted a number
 extern QString PlayerName;
+// The name a player has before choosing one: "Игрок", in the game's language.
+QString DefaultPlayerName();
 
 class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   Q_OBJECT

@@ -2,31 +2,48 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "Accessibility.h"
 #include "Application.h"
 #include "InputBox.h"
 
 namespace {
 
-TLabel* MakeLabel(QWidget* parent, const TLabelDesign& d) {
-  return new TLabel(parent, QString::fromUtf8(d.text), d.left, d.top, d.width, 13, true);
+QString Translated(const char* context, const char* text) {
+  return *text == '\0' ? QString() : QCoreApplication::translate(context, text);
 }
 
-TButton* MakeButton(QWidget* parent, const TButtonDesign& d) {
-  return new TButton(parent, QString::fromUtf8(d.text), d.left, 88, d.width, 25);
+// A label where its design puts it.  A translated text, longer or shorter
+// than the Russian one the design was measured for, is centred on the
+// designed text's middle instead, kept inside the dialog.
+TLabel* MakeLabel(QWidget* parent, const char* context, const TLabelDesign& d) {
+  const QString text = Translated(context, d.text);
+  auto* label = new TLabel(parent, text, d.left, d.top, d.width, 13, true);
+  if (text != QString::fromUtf8(d.text)) {
+    const int margin = 8;
+    const int centred = d.left + (d.width - label->width()) / 2;
+    const int right = parent->width() - margin - label->width();
+    label->SetLeft(std::max(std::min(centred, right), std::min(margin, right)));
+  }
+  return label;
+}
+
+TButton* MakeButton(QWidget* parent, const char* context, const TButtonDesign& d) {
+  return new TButton(parent, Translated(context, d.text), d.left, 88, d.width, 25);
 }
 
 }  // namespace
 
 TOutcomeBox::TOutcomeBox(const TOutcomeDesign& design)
-    : TForm(QString::fromUtf8(design.caption), 292, 123) {
+    : TForm(Translated(design.context, design.caption), 292, 123) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  Label1 = MakeLabel(Client(), design.label1);
-  Label2 = MakeLabel(Client(), design.label2);
-  Label3 = MakeLabel(Client(), design.label3);
-  Button1 = MakeButton(Client(), design.button1);
-  Button2 = MakeButton(Client(), design.button2);
+  Label1 = MakeLabel(Client(), design.context, design.label1);
+  Label2 = MakeLabel(Client(), design.context, design.label2);
+  Label3 = MakeLabel(Client(), design.context, design.label3);
+  Button1 = MakeButton(Client(), design.context, design.button1);
+  Button2 = MakeButton(Client(), design.context, design.button2);
   setTabOrder(Button1, Button2);
   Button1->setFocus();  // the first showing opens with the focus on Button1
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };

@@ -5,6 +5,8 @@
 #include "Controls.h"
 #include "Form.h"
 
+// The texts are the Russian ones, marked with QT_TRANSLATE_NOOP in the
+// design's context and translated as the dialog is made.
 struct TLabelDesign {
   const char* text;  // UTF-8
   int left;
@@ -19,6 +21,7 @@ struct TButtonDesign {
 };
 
 struct TOutcomeDesign {
+  const char* context;  // the dialog's class, the texts' translation context
   const char* caption;  // UTF-8
   TLabelDesign label1, label2, label3;
   TButtonDesign button1, button2;

@@ -6,21 +6,23 @@
 THintBox* HintBox = nullptr;
 
 THintBox::THintBox()
-    : TOutcomeBox({.caption = "Поражение...",
-                   .label1 = {"", 144, 32, 3},
-                   .label2 = {"Хотите сыграть еще раз?", 80, 56, 131},
-                   .label3 = {"Для самых нетерпеливых.", 79, 8, 135},
-                   .button1 = {"Конечно", 64, 75},
-                   .button2 = {"Выход", 152, 75}}) {
+    : TOutcomeBox(
+          {.context = "THintBox",
+           .caption = QT_TRANSLATE_NOOP("THintBox", "Поражение..."),
+           .label1 = {"", 144, 32, 3},
+           .label2 = {QT_TRANSLATE_NOOP("THintBox", "Хотите сыграть еще раз?"), 80, 56, 131},
+           .label3 = {QT_TRANSLATE_NOOP("THintBox", "Для самых нетерпеливых."), 79, 8, 135},
+           .button1 = {QT_TRANSLATE_NOOP("THintBox", "Конечно"), 64, 75},
+           .button2 = {QT_TRANSLATE_NOOP("THintBox", "Выход"), 152, 75}}) {
   OnActivate = [this](QObject* s) { FormActivate(s); };
 }
 
 void THintBox::FormActivate(QObject*) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
   const QString digits = QString::number(secret);
-  Label1->SetCaption(QStringLiteral("Компьютер задумал число ") + digits);
+  Label1->SetCaption(tr("Компьютер задумал число %1").arg(digits));
   Label1->SetLeft((Width() - Label1->width()) / 2);
   // Heard digit by digit, not as a number of thousands.
-  Label1->setAccessibleName(QStringLiteral("Компьютер задумал число ") + SpokenDigits(digits));
+  Label1->setAccessibleName(tr("Компьютер задумал число %1").arg(SpokenDigits(digits)));
   DescribeTexts();
 }

@@ -50,27 +50,27 @@ void SayInMainWindow(const QString& text) {
 
 }  // namespace
 
-TPropertiesBox::TPropertiesBox() : TForm(QStringLiteral("Настройки"), 274, 130) {
+TPropertiesBox::TPropertiesBox() : TForm(tr("Настройки"), 274, 130) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   SetDesignedPosition(236, 111);  // not centred
   QWidget* c = Client();
 
-  GroupBox1 = new TGroupBox(c, QStringLiteral("Имя игрока"), 8, 8, 257, 81);
+  GroupBox1 = new TGroupBox(c, tr("Имя игрока"), 8, 8, 257, 81);
   Edit1 = new QLineEdit(GroupBox1);
   Edit1->setGeometry(16, 24, 169, 21);
   Edit1->setValidator(new TNameValidator(Edit1));
-  Edit1->setText(QStringLiteral("Игрок"));
-  Edit1->setAccessibleName(QStringLiteral("Имя игрока"));
+  Edit1->setText(DefaultPlayerName());
+  Edit1->setAccessibleName(tr("Имя игрока"));
   Edit1->setFocusPolicy(Qt::StrongFocus);
 
   // Neither button is the default or the cancel button: Return and Escape
   // press neither, unless a focused button takes Return.
-  Button1 = new TButton(c, QStringLiteral("Применить"), 56, 96, 75, 25);
-  Button2 = new TButton(c, QStringLiteral("Отмена"), 144, 96, 75, 25);
+  Button1 = new TButton(c, tr("Применить"), 56, 96, 75, 25);
+  Button2 = new TButton(c, tr("Отмена"), 144, 96, 75, 25);
 
   setTabOrder(Edit1, Button1);
   setTabOrder(Button1, Button2);
-  DescribeDialog(this, {QStringLiteral("Имя игрока: наберите его и нажмите Применить или Отмена")});
+  DescribeDialog(this, {tr("Имя игрока: наберите его и нажмите Применить или Отмена")});
 
   OnActivate = [this](QObject* s) { FormActivate(s); };
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };
@@ -92,18 +92,18 @@ void TPropertiesBox::Button1Click(QObject*) {
   const QString file = PlayerNameFilePath();
   if (const std::optional<QString> failure = SavePlayerName(file, PlayerName)) {
     // The name holds for this run all the same; the file keeps the old one.
-    ShowSaveFailure(this, QStringLiteral("Не удалось сохранить имя в файл %1: %2\n"
-                                         "Новое имя действует до выхода из игры.")
+    ShowSaveFailure(this, tr("Не удалось сохранить имя в файл %1: %2\n"
+                             "Новое имя действует до выхода из игры.")
                               .arg(file, *failure));
-    SayInMainWindow(QStringLiteral("Имя %1 не сохранено: %2. Оно действует до выхода из игры.")
-                        .arg(PlayerName, *failure));
+    SayInMainWindow(
+        tr("Имя %1 не сохранено: %2. Оно действует до выхода из игры.").arg(PlayerName, *failure));
   } else {
-    SayInMainWindow(QStringLiteral("Имя %1 сохранено.").arg(PlayerName));
+    SayInMainWindow(tr("Имя %1 сохранено.").arg(PlayerName));
   }
   Close();
 }
 
 void TPropertiesBox::Button2Click(QObject*) {
-  SayInMainWindow(QStringLiteral("Имя не изменено."));
+  SayInMainWindow(tr("Имя не изменено."));
   Close();
 }

@@ -53,9 +53,13 @@ QString ChooseGameLanguage(const QStringList& preferred, const QStringList& tran
 }
 
 QString InstallGameLanguage() {
+  return InstallGameLanguage(QLocale::system().uiLanguages());
+}
+
+QString InstallGameLanguage(const QStringList& preferred) {
   Uninstall(gameCatalogue);
   Uninstall(qtCatalogue);
-  gameLanguage = ChooseGameLanguage(QLocale::system().uiLanguages(), TranslatedLanguages());
+  gameLanguage = ChooseGameLanguage(preferred, TranslatedLanguages());
   if (gameLanguage != kSourceLanguage) {
     gameCatalogue = Install(kCataloguePrefix + gameLanguage, kCatalogueFolder);
     // A catalogue that cannot be loaded leaves the game in its own language,

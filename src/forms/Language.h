@@ -28,6 +28,9 @@ QString ChooseGameLanguage(const QStringList& preferred, const QStringList& tran
 // folder), and returns it.  Called at start, before any window is made;
 // calling it again replaces the catalogues it installed before.
 QString InstallGameLanguage();
+// The same, choosing from `preferred` (BCP 47 names, best first) instead of
+// the desktop's languages.
+QString InstallGameLanguage(const QStringList& preferred);
 
 // The language chosen at start: kSourceLanguage until InstallGameLanguage has
 // chosen another.

@@ -27,7 +27,7 @@ TTitleBar::TTitleBar(QWidget* window) : QWidget(window) {
   close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   close_->setAutoRaise(true);
   close_->setFocusPolicy(Qt::NoFocus);
-  close_->setAccessibleName(QStringLiteral("Закрыть"));
+  close_->setAccessibleName(tr("Закрыть"));
   connect(close_, &QToolButton::clicked, window, &QWidget::close);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(24, 0, 2, 0);

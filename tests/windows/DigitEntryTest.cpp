@@ -15,7 +15,9 @@
 #include "Controls.h"
 #include "DigitEntry.h"
 #include "Form.h"
+#include "Language.h"
 #include "ModalDriver.h"
+#include "Spoken.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -125,6 +127,8 @@ class DigitEntryTest : public QObject {
  private slots:
   void rules_data();
   void rules();
+  void countsInBothLanguages_data();
+  void countsInBothLanguages();
 };
 
 void DigitEntryTest::rules_data() {
@@ -149,18 +153,13 @@ void DigitEntryTest::rules_data() {
   };
   // spoken: what the player hears, each announcement apart.
   const Case cases[] = {
-      {"start", 4, "", "", "123456789", "window", 0,
-       ""},
-      {"0 first is ignored", 4, "0", "", "123456789", "window", 0,
-       "первая цифра не 0"},
-      {"3 enables 0", 4, "3", "3", "012456789", "window", 0,
-       "3"},
-      {"0 next disables it", 4, "3 0", "30", "12456789", "window", 0,
-       "3 | 3 0"},
+      {"start", 4, "", "", "123456789", "window", 0, ""},
+      {"0 first is ignored", 4, "0", "", "123456789", "window", 0, "первая цифра не 0"},
+      {"3 enables 0", 4, "3", "3", "012456789", "window", 0, "3"},
+      {"0 next disables it", 4, "3 0", "30", "12456789", "window", 0, "3 | 3 0"},
       {"a digit already typed is ignored", 4, "1 2 1 k2", "12", "03456789", "window", 0,
        "1 | 1 2 | 1 уже есть"},
-      {"repeated digit ignored", 4, "3 3", "3", "012456789", "window", 0,
-       "3 | 3 уже есть"},
+      {"repeated digit ignored", 4, "3 3", "3", "012456789", "window", 0, "3 | 3 уже есть"},
       {"0 cannot come first, then can once", 4, "0 5 0 0", "50", "12346789", "window", 0,
        "первая цифра не 0 | 5 | 5 0 | 0 уже есть"},
       {"backspace brings 0 back", 4, "3 0 <", "3", "012456789", "window", 0,
@@ -169,8 +168,7 @@ void DigitEntryTest::rules_data() {
        "3 | 3 0 | 3 0 7 | стёрто, осталось 3 0 | стёрто, осталось 3"},
       {"emptied entry takes 0 away again", 4, "3 0 < <", "", "123456789", "window", 0,
        "3 | 3 0 | стёрто, осталось 3 | стёрто, пусто"},
-      {"Backspace on an empty entry", 4, "< <", "", "123456789", "window", 0,
-       "пусто | пусто"},
+      {"Backspace on an empty entry", 4, "< <", "", "123456789", "window", 0, "пусто | пусто"},
       {"limit 3 completes: focus on Ввод", 3, "1 0 2", "102", "3456789", "Ввод", 0,
        "1 | 1 0 | 1 0 2"},
       {"limit 3: more digits ignored", 3, "1 0 2 4", "102", "3456789", "Ввод", 0,
@@ -180,21 +178,20 @@ void DigitEntryTest::rules_data() {
       {"limit 5 from the keyboard", 5, "9 8 7 6 5 4", "98765", "01234", "Ввод", 0,
        "9 | 9 8 | 9 8 7 | 9 8 7 6 | 9 8 7 6 5 | уже 5 цифр"},
       {"limit 9 leaves one key", 9, "1 2 3 4 5 6 7 8 9 0", "123456789", "0", "Ввод", 0,
-       "1 | 1 2 | 1 2 3 | 1 2 3 4 | 1 2 3 4 5 | 1 2 3 4 5 6 | 1 2 3 4 5 6 7 | 1 2 3 4 5 6 7 8 | 1 2 3 4 5 6 7 8 9 | уже 9 цифр"},
-      {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0,
-       "5 | 5 0 | 5 0 7"},
+       "1 | 1 2 | 1 2 3 | 1 2 3 4 | 1 2 3 4 5 | 1 2 3 4 5 6 | 1 2 3 4 5 6 7 | 1 2 3 4 5 6 7 8 | 1 "
+       "2 3 4 5 6 7 8 9 | уже 9 цифр"},
+      {"clicks type", 4, "k5 k0 k7", "507", "1234689", "window", 0, "5 | 5 0 | 5 0 7"},
       {"click <- loses focus", 4, "1 2 k<", "1", "023456789", "window", 0,
        "1 | 1 2 | стёрто, осталось 1"},
-      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789", "Ввод", 0,
-       "4 | 4 5 | 4 5 6 | уже 3 цифры"},
+      {"a key clicked on a complete entry sends the focus to Ввод", 3, "4 5 6 k1", "456", "0123789",
+       "Ввод", 0, "4 | 4 5 | 4 5 6 | уже 3 цифры"},
       {"Return enters a complete entry", 3, "4 5 6 ret", "456", "0123789", "Ввод", 1,
        "4 | 4 5 | 4 5 6"},
-      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789", "window", 0,
-       "4 | 4 5 | 4 5 6 | стёрто, осталось 4 5 | набрано 2 цифры из 3"},
+      {"Backspace on a complete entry: Return no longer enters", 3, "4 5 6 < ret", "45", "01236789",
+       "window", 0, "4 | 4 5 | 4 5 6 | стёрто, осталось 4 5 | набрано 2 цифры из 3"},
       {"Return on an incomplete entry says the count", 4, "1 ret", "1", "023456789", "window", 0,
        "1 | набрана 1 цифра из 4"},
-      {"Return on an empty entry", 5, "ret", "", "123456789", "window", 0,
-       "набрано 0 цифр из 5"},
+      {"Return on an empty entry", 5, "ret", "", "123456789", "window", 0, "набрано 0 цифр из 5"},
       {"three of four", 4, "7 8 9 ret", "789", "0123456", "window", 0,
        "7 | 7 8 | 7 8 9 | набрано 3 цифры из 4"},
   };
@@ -273,6 +270,52 @@ void DigitEntryTest::rules() {
   QCOMPARE(seen.zeroUnused, !entry.contains(u'0'));
   QVERIFY(seen.backspaceAndEnterEnabled);
   QCOMPARE(said.join(QStringLiteral(" | ")), spoken);
+}
+
+// The phrases with a number of digits: Russian keeps its three forms (1, 2 to
+// 4, 5 and up, the teens and 21, 22 as their last digit says), English has
+// its two.
+void DigitEntryTest::countsInBothLanguages_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("count");   // DigitCount
+  QTest::addColumn<QString>("full");    // SpokenEntryFull
+  QTest::addColumn<QString>("typed");   // SpokenEntryCount(n, 9)
+  QTest::addColumn<QString>("chosen");  // SpokenCountChosen
+  const auto row = [](const char* language, int n, const char* count, const char* full,
+                      const char* typed, const char* chosen) {
+    QTest::addRow("%s %d", language, n)
+        << QString::fromLatin1(language) << n << QString::fromUtf8(count) << QString::fromUtf8(full)
+        << QString::fromUtf8(typed) << QString::fromUtf8(chosen);
+  };
+  row("ru", 1, "1 цифра", "уже 1 цифра", "набрана 1 цифра из 9", "выбрано 1 цифра");
+  row("ru", 2, "2 цифры", "уже 2 цифры", "набрано 2 цифры из 9", "выбрано 2 цифры");
+  row("ru", 5, "5 цифр", "уже 5 цифр", "набрано 5 цифр из 9", "выбрано 5 цифр");
+  row("ru", 11, "11 цифр", "уже 11 цифр", "набрано 11 цифр из 9", "выбрано 11 цифр");
+  row("ru", 21, "21 цифра", "уже 21 цифра", "набрана 21 цифра из 9", "выбрано 21 цифра");
+  row("ru", 22, "22 цифры", "уже 22 цифры", "набрано 22 цифры из 9", "выбрано 22 цифры");
+  row("en", 1, "1 digit", "already 1 digit", "1 digit of 9 typed", "1 digit chosen");
+  row("en", 2, "2 digits", "already 2 digits", "2 digits of 9 typed", "2 digits chosen");
+  row("en", 5, "5 digits", "already 5 digits", "5 digits of 9 typed", "5 digits chosen");
+  row("en", 11, "11 digits", "already 11 digits", "11 digits of 9 typed", "11 digits chosen");
+  row("en", 21, "21 digits", "already 21 digits", "21 digits of 9 typed", "21 digits chosen");
+}
+
+void DigitEntryTest::countsInBothLanguages() {
+  QFETCH(QString, language);
+  QFETCH(int, n);
+  QFETCH(QString, count);
+  QFETCH(QString, full);
+  QFETCH(QString, typed);
+  QFETCH(QString, chosen);
+  QCOMPARE(InstallGameLanguage({language}), language);
+  const QString said[] = {DigitCount(n), SpokenEntryFull(n), SpokenEntryCount(n, 9),
+                          SpokenCountChosen(n)};
+  InstallGameLanguage();
+  QCOMPARE(said[0], count);
+  QCOMPARE(said[1], full);
+  QCOMPARE(said[2], typed);
+  QCOMPARE(said[3], chosen);
 }
 
 QTEST_MAIN(DigitEntryTest)

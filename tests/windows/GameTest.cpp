@@ -117,6 +117,8 @@ class GameTest : public QObject {
   void endings();
   void surrender_data();
   void surrender();
+  void outcomeTextsFit_data();
+  void outcomeTextsFit();
   void surrenderShowsEveryDigit();
   void surrenderNeedsAGame();
   void surrenderAfterACountChangedInTheDialog();
@@ -232,9 +234,9 @@ void GameTest::movedDialogOpensCentredAgain() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   WindowFixture::Play(4);
-  for (TForm* box : {static_cast<TForm*>(NewBox), static_cast<TForm*>(HintBox),
-                     static_cast<TForm*>(WinBox), static_cast<TForm*>(LooseBox),
-                     static_cast<TForm*>(DrawBox)}) {
+  for (TForm* box :
+       {static_cast<TForm*>(NewBox), static_cast<TForm*>(HintBox), static_cast<TForm*>(WinBox),
+        static_cast<TForm*>(LooseBox), static_cast<TForm*>(DrawBox)}) {
     ModalDriver driver;
     QPoint first, moved, again;
     driver.WhenActive(box, [&] {
@@ -393,6 +395,67 @@ void GameTest::surrender() {
   } else {
     QVERIFY(InNoGameState());
     QCOMPARE(Form1->Edit->Text(), QStringLiteral("98"));
+  }
+}
+
+// The surrender and ending dialogs keep their designed size in both
+// languages; every text fits its control and stays inside the dialog, the
+// computer's number at every digit count.
+void GameTest::outcomeTextsFit_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QStringList>("captions");  // victory, defeat, draw, surrender
+  QTest::addColumn<QString>("revealed");      // the surrender's number, before it
+  QTest::newRow("Russian") << QStringLiteral("ru")
+                           << QStringList{QStringLiteral("Победа!"), QStringLiteral("Поражение..."),
+                                          QStringLiteral("Ничья."), QStringLiteral("Поражение...")}
+                           << QStringLiteral("Компьютер задумал число ");
+  QTest::newRow("English") << QStringLiteral("en")
+                           << QStringList{QStringLiteral("Victory!"), QStringLiteral("Defeat..."),
+                                          QStringLiteral("Draw."), QStringLiteral("Defeat...")}
+                           << QStringLiteral("The computer's number was ");
+}
+
+void GameTest::outcomeTextsFit() {
+  QFETCH(QString, language);
+  QFETCH(QStringList, captions);
+  QFETCH(QString, revealed);
+  WindowFixture fx(nullptr, language);
+  QVERIFY(fx.Show());
+  const QList<TOutcomeBox*> dialogs = {WinBox, LooseBox, DrawBox, HintBox};
+  const auto check = [](TOutcomeBox* dialog, const QString& row) {
+    const int width = dialog->Client()->width();
+    QCOMPARE(dialog->Client()->size(), QSize(292, 123));
+    for (TLabel* label : {dialog->Label1, dialog->Label2, dialog->Label3}) {
+      const QString text = label->Caption();
+      const QString where = QStringLiteral("%1: \"%2\" at %3..%4")
+                                .arg(row, text)
+                                .arg(label->x())
+                                .arg(label->x() + label->width());
+      QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(text), qPrintable(where));
+      QVERIFY2(label->x() >= 4 && label->x() + label->width() <= width - 4, qPrintable(where));
+    }
+    for (TButton* b : {dialog->Button1, dialog->Button2})
+      QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(),
+               qPrintable(row + u' ' + b->text()));
+  };
+  for (qsizetype i = 0; i < dialogs.size(); ++i) {
+    TOutcomeBox* dialog = dialogs[i];
+    QCOMPARE(dialog->windowTitle(), captions[i]);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (dialog == HintBox) {
+      const QString nine = QStringLiteral("987654321");
+      for (int n = 3; n <= 9; ++n) {
+        Engine->Digits = n;
+        SplitNumber(nine.right(n).toInt(), n, Engine->ComputerSecret);
+        HintBox->FormActivate(HintBox);
+        QCOMPARE(HintBox->Label1->Caption(), revealed + nine.right(n));
+        check(dialog, QStringLiteral("%1, %2 digits").arg(captions[i]).arg(n));
+      }
+    } else {
+      check(dialog, captions[i]);
+    }
+    dialog->hide();
   }
 }
 

@@ -11,11 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,9 +29,16 @@
 #include "Application.h"
 #include "Guards.h"
 #include "Help.h"
+#include "InputBox.h"
 #include "Language.h"
+#include "MainBox.h"
 #include "PlayerNameFile.h"
 #include "SAbutBox.h"
+#include "SDrawBox.h"
+#include "SHintBox.h"
+#include "SLoseBox.h"
+#include "SPropBox.h"
+#include "SWinBox.h"
 #include "SmallFile.h"
 
 using namespace Qt::StringLiterals;
@@ -86,6 +96,65 @@ QJsonObject HelpLookups(const QTemporaryDir& here) {
   return found;
 }
 
+// What the main window shows and says: its caption and menus, the status bar
+// before and in a game, the first move's log lines and what is announced of
+// the game's start and of that move; and the victory dialog's texts.  The
+// player's number is 123456789 and the computer's 987654321: the move
+// 123456789 scores 1 bull and 8 cows.
+QJsonObject MainWindowTexts(const QTemporaryDir& dir) {
+  // No name file of the tester's: the default name.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+  Application->CreateForm(Form1);
+  Application->CreateForm(NewBox);
+  Application->CreateForm(HintBox);
+  Application->CreateForm(WinBox);
+  Application->CreateForm(LooseBox);
+  Application->CreateForm(DrawBox);
+  Application->CreateForm(PropertiesBox);
+  QJsonObject main;
+  main[QStringLiteral("caption")] = Form1->windowTitle();
+  QJsonArray menus;
+  for (QAction* menu : Form1->MainMenu1->actions()) {
+    QStringList items;
+    for (QAction* item : menu->menu()->actions())
+      if (!item->isSeparator()) items << item->text();
+    menus << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
+  }
+  main[QStringLiteral("menus")] = menus;
+  main[QStringLiteral("noGame")] = Form1->StatusBar->SimpleText();
+
+  const auto said = [] {
+    const auto* notice = Form1->findChild<QWidget*>(QStringLiteral("zumbarok_announcement"));
+    return notice == nullptr ? QString() : notice->accessibleName();
+  };
+  Engine->Digits = 9;
+  SplitNumber(123456789, 9, Engine->PlayerSecret);
+  StartNewGame();
+  SplitNumber(987654321, 9, Engine->ComputerSecret);
+  main[QStringLiteral("status")] = Form1->StatusBar->SimpleText();
+  main[QStringLiteral("startSaid")] = said();
+  Form1->Edit->SetText(QStringLiteral("123456789"));
+  Entered = 9;
+  // Should the computer find 123456789 at once, the defeat dialog that
+  // follows is closed as it opens.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(50);
+  Form1->Button12Click(Form1->Button12);
+  closer.stop();
+  main[QStringLiteral("playerLog")] = Form1->Memo->toPlainText();
+  main[QStringLiteral("computerLog")] = Form1->Memo1->toPlainText();
+  main[QStringLiteral("moveSaid")] = said();
+
+  QJsonArray victory{WinBox->windowTitle(),     WinBox->Label1->Caption(),
+                     WinBox->Label2->Caption(), WinBox->Label3->Caption(),
+                     WinBox->Button1->text(),   WinBox->Button2->text()};
+  main[QStringLiteral("victory")] = victory;
+  return main;
+}
+
 int Report(int argc, char** argv) {
   IgnoreBrokenPipes();
   TQtApplication qt(argc, argv);
@@ -137,6 +206,8 @@ int Report(int argc, char** argv) {
       {QStringLiteral("found"), HelpLookups(dir)},
   };
 
+  report[QStringLiteral("main")] = MainWindowTexts(dir);
+
   report[QStringLiteral("systemError")] = SystemErrorText(ENOSPC);
   report[QStringLiteral("exception")] = ExceptionMessage(std::runtime_error("boom"));
   report[QStringLiteral("save")] =
@@ -186,6 +257,11 @@ struct Texts {
   QString title, qt, aboutCaption, icon;
   QStringList about;
   QString helpCaption, helpName, missing, directory, systemError, exception, save;
+  // The main window.
+  QString caption;
+  QStringList menus;
+  QString noGame, status, startSaid, playerLog, computerLog, moveSaid;
+  QStringList victory;
 };
 
 const Texts kRussian{
@@ -202,6 +278,16 @@ const Texts kRussian{
     u"на диске нет места"_s,
     u"Внутренняя ошибка: действие, при котором она случилась, прервано.\n\nПодробности: boom"_s,
     u"это каталог, а не обычный файл"_s,
+    u"Зумбарок"_s,
+    {u"&Игра: &Новая, С&даться, Н&астройки, В&ыход"_s, u"&Справка: &Вызов справки, &О программе"_s},
+    u"Выберите в меню 'Игра' пункт 'Новая'"_s,
+    u"Игрок загадал число 123456789"_s,
+    u"Новая игра, 9 цифр. Вы загадали 1 2 3 4 5 6 7 8 9. Ваш ход."_s,
+    u"1  123456789  Быков: 1  Коров: 8"_s,
+    u"^1  [1-9]\\d{8}  Быков: \\d  Коров: \\d$"_s,
+    u"Ход 1. Игрок: 1 2 3 4 5 6 7 8 9, быков 1, коров 8. Компьютер: "_s,
+    {u"Победа!"_s, u"Ура! Вы победили."_s, u"Искусственному интеллекту далеко до Вашего."_s,
+     u"Хотите сыграть еще раз?"_s, u"Угу"_s, u"Выход"_s},
 };
 
 const Texts kEnglish{
@@ -218,6 +304,16 @@ const Texts kEnglish{
     u"the disk is full"_s,
     u"Internal error: the action in progress was cancelled.\n\nDetails: boom"_s,
     u"it is a directory, not a regular file"_s,
+    u"Zumbarok"_s,
+    {u"&Game: &New, &Give up, &Settings, E&xit"_s, u"&Help: &View Help, &About Zumbarok"_s},
+    u"Choose 'New' from the 'Game' menu"_s,
+    u"Player's number: 123456789"_s,
+    u"New game, 9 digits. Your number is 1 2 3 4 5 6 7 8 9. Your move."_s,
+    u"1  123456789  Bulls: 1  Cows: 8"_s,
+    u"^1  [1-9]\\d{8}  Bulls: \\d  Cows: \\d$"_s,
+    u"Move 1. Player: 1 2 3 4 5 6 7 8 9, bulls 1, cows 8. Computer: "_s,
+    {u"Victory!"_s, u"Hooray! You won."_s, u"Artificial intelligence is no match for yours."_s,
+     u"Want to play again?"_s, u"Uh-huh"_s, u"Exit"_s},
 };
 
 QStringList Strings(const QJsonValue& array) {
@@ -341,6 +437,20 @@ void LanguageTest::desktopChoosesTheLanguage() {
   QCOMPARE(r[u"systemError"].toString(), t.systemError);
   QCOMPARE(r[u"exception"].toString(), t.exception);
   QCOMPARE(r[u"save"].toString(), t.save);
+
+  const QJsonObject main = r[u"main"].toObject();
+  QCOMPARE(main[u"caption"].toString(), t.caption);
+  QCOMPARE(Strings(main[u"menus"]), t.menus);
+  QCOMPARE(main[u"noGame"].toString(), t.noGame);
+  QCOMPARE(main[u"status"].toString(), t.status);
+  QCOMPARE(main[u"startSaid"].toString(), t.startSaid);
+  QCOMPARE(main[u"playerLog"].toString(), t.playerLog);
+  const QString computerLog = main[u"computerLog"].toString();
+  QVERIFY2(QRegularExpression(t.computerLog).match(computerLog).hasMatch(),
+           qPrintable(computerLog));
+  const QString moveSaid = main[u"moveSaid"].toString();
+  QVERIFY2(moveSaid.startsWith(t.moveSaid), qPrintable(moveSaid));
+  QCOMPARE(Strings(main[u"victory"]), t.victory);
 }
 
 void LanguageTest::helpFileNames_data() {

@@ -8,11 +8,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "WindowFixture.h"
 
@@ -45,6 +48,7 @@ class MainBoxTest : public QObject {
   void loneAltLosesNoDigit();
   void f10SelectsTheMenuBar_data();
   void f10SelectsTheMenuBar();
+  void textsFitTheirControls_data();
   void textsFitTheirControls();
   void longNameEndsAtTheLogEdge_data();
   void longNameEndsAtTheLogEdge();
@@ -313,34 +317,108 @@ void MainBoxTest::f10SelectsTheMenuBar() {
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("1234"));
 }
 
+// In both languages: the words the player reads in them, which tell that the
+// language is the one meant.
+void MainBoxTest::textsFitTheirControls_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("enter");
+  QTest::addColumn<QString>("bulls");
+  QTest::addColumn<QString>("cows");
+  QTest::addColumn<QString>("quack");
+  QTest::newRow("Russian") << QStringLiteral("ru") << QStringLiteral("Ввод")
+                           << QStringLiteral("Быков:") << QStringLiteral("Коров:")
+                           << QStringLiteral("Кряк! ");
+  QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Enter")
+                           << QStringLiteral("Bulls:") << QStringLiteral("Cows:")
+                           << QStringLiteral("Quack! ");
+}
+
 void MainBoxTest::textsFitTheirControls() {
-  WindowFixture fx;
+  QFETCH(QString, language);
+  QFETCH(QString, enter);
+  QFETCH(QString, bulls);
+  QFETCH(QString, cows);
+  QFETCH(QString, quack);
+  WindowFixture fx(nullptr, language);
   QVERIFY(fx.Show());
   QCOMPARE(QFontInfo(Form1->font()).family(), QStringLiteral("Liberation Sans"));
+  QCOMPARE(Form1->Button12->text(), enter);
+  const auto fits = [](QWidget* w, const QString& text, int room) {
+    const int advance = w->fontMetrics().horizontalAdvance(text);
+    return std::pair{advance <= room,
+                     QStringLiteral("%1: %2 > %3").arg(text).arg(advance).arg(room)};
+  };
   for (int d = 0; d <= 9; ++d) {
     TButton* b = Form1->DigitKey(d);
     QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width());
   }
-  for (TButton* b : {Form1->Button11, Form1->Button12})
-    QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width());
-  QVERIFY(Form1->Label2->fontMetrics().horizontalAdvance(Form1->Label2->text()) <=
-          Form1->Label2->width());
-  QVERIFY(Form1->StatusBar->fontMetrics().horizontalAdvance(Form1->StatusBar->SimpleText()) + 8 <=
-          Form1->StatusBar->width());
-  // The widest log line of a 9-digit game, in the logs' bold font.
-  LayoutForDigits(9);
-  const QString line = QStringLiteral("63  987654321  Быков: 9  Коров: 0");
-  for (TMemo* memo : {Form1->Memo, Form1->Memo1}) {
-    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-    QVERIFY2(
-        memo->fontMetrics().horizontalAdvance(line) <= room,
-        qPrintable(
-            QStringLiteral("%1 > %2").arg(memo->fontMetrics().horizontalAdvance(line)).arg(room)));
+  for (TButton* b : {Form1->Button11, Form1->Button12}) {
+    const auto [ok, why] = fits(b, b->text(), b->width() - 8);
+    QVERIFY2(ok, qPrintable(why));
   }
-  // The digit entry shows 9 digits whole.
-  Form1->Edit->SetText(QStringLiteral("987654321"));
-  QVERIFY(Form1->Edit->fontMetrics().horizontalAdvance(Form1->Edit->Text()) + 6 <=
-          Form1->Edit->width());
+  {
+    const auto [ok, why] = fits(Form1->Label2, Form1->Label2->text(), Form1->Label2->width());
+    QVERIFY2(ok, qPrintable(why));
+  }
+  // Every menu and every item of a menu has its own mnemonic letter.
+  const auto mnemonics = [](const QList<QAction*>& actions) {
+    QStringList letters;
+    for (const QAction* a : actions) {
+      if (a->isSeparator()) continue;
+      const qsizetype amp = a->text().indexOf(u'&');
+      letters << (amp < 0 ? QString() : a->text().mid(amp + 1, 1).toLower());
+    }
+    return letters;
+  };
+  QList<QList<QAction*>> menus = {Form1->MainMenu1->actions()};
+  for (QAction* menu : Form1->MainMenu1->actions()) menus << menu->menu()->actions();
+  for (const QList<QAction*>& actions : menus) {
+    const QStringList letters = mnemonics(actions);
+    QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(u',')));
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+  }
+
+  const QString nine = QStringLiteral("987654321");
+  for (int n = 3; n <= 9; ++n) {
+    const QString row = QStringLiteral("%1 digits").arg(n);
+    const QString number = nine.right(n);
+    // The status bar in a game, with the player's number, and after it.
+    Engine->Digits = n;
+    SplitNumber(number.toInt(), n, Engine->PlayerSecret);
+    StartNewGame();
+    QVERIFY2(Form1->StatusBar->SimpleText().endsWith(number), qPrintable(row));
+    const int statusRoom = Form1->StatusBar->width() - 8;
+    auto [ok, why] = fits(Form1->StatusBar, Form1->StatusBar->SimpleText(), statusRoom);
+    QVERIFY2(ok, qPrintable(row + u' ' + why));
+    EnterGameOverState();
+    std::tie(ok, why) = fits(Form1->StatusBar, Form1->StatusBar->SimpleText(), statusRoom);
+    QVERIFY2(ok, qPrintable(row + u' ' + why));
+
+    // The widest log line of this digit count, in the logs' bold font.
+    const QString line =
+        QStringLiteral("63  %1  %2 %3  %4 0").arg(number, bulls, QString::number(n), cows);
+    for (TMemo* memo : {Form1->Memo, Form1->Memo1}) {
+      const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+      std::tie(ok, why) = fits(memo, line, room);
+      QVERIFY2(ok, qPrintable(row + u' ' + why));
+    }
+    // The digit entry shows the whole number.
+    Form1->Edit->SetText(number);
+    QVERIFY(Form1->Edit->fontMetrics().horizontalAdvance(Form1->Edit->Text()) + 6 <=
+            Form1->Edit->width());
+    Form1->Edit->SetText(QString());
+
+    // The computer's number, revealed, ends inside the window.
+    SplitNumber(number.toInt(), n, Engine->ComputerSecret);
+    const auto chord = Qt::ShiftModifier | Qt::AltModifier;
+    QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, chord);
+    TLabel* hint = Form1->Label1;
+    QCOMPARE(hint->Caption(), quack + number);
+    QVERIFY2(hint->width() >= hint->fontMetrics().horizontalAdvance(hint->Caption()),
+             qPrintable(row));
+    QVERIFY2(hint->x() + hint->width() <= Form1->Client()->width(), qPrintable(row));
+    QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, chord);
+  }
 }
 
 void MainBoxTest::longNameEndsAtTheLogEdge_data() {
@@ -484,11 +562,11 @@ void MainBoxTest::disabledEntryKeepsFullContrast() {
     double strongest = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width() * 2 / 3; ++x)  // the digits, not the frame's right edge
-        strongest = std::max(strongest, Contrast(image.pixelColor(x + image.width() / 3, y),
-                                                 background));
+        strongest =
+            std::max(strongest, Contrast(image.pixelColor(x + image.width() / 3, y), background));
     const QPalette p = edit->palette();
-    const double enabled =
-        Contrast(p.color(QPalette::Active, QPalette::Text), p.color(QPalette::Active, QPalette::Base));
+    const double enabled = Contrast(p.color(QPalette::Active, QPalette::Text),
+                                    p.color(QPalette::Active, QPalette::Base));
     // Smoothed edges leave some scales without a pixel at the full colour;
     // a disabled grey stays far below (about a tenth of black on white).
     QVERIFY2(strongest >= 0.75 * enabled,

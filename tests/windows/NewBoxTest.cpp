@@ -68,6 +68,7 @@ class NewBoxTest : public QObject {
   void rulesOfTheDialog();
   void reopeningShowsTheLastCount();
   void closeBoxCancels();
+  void everyTextFits_data();
   void everyTextFits();
   void groupCaptionsSitOnTheFrame();
   void minimisedAlongAndBackWithTheEntry();
@@ -268,8 +269,27 @@ void NewBoxTest::closeBoxCancels() {
   QVERIFY(!Form1->Button1->isEnabled());
 }
 
+void NewBoxTest::everyTextFits_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QStringList>("titles");  // the window's and its groups'
+  QTest::newRow("Russian") << QStringLiteral("ru")
+                           << QStringList{QStringLiteral("Новая игра"),
+                                          QStringLiteral("Разрядность"),
+                                          QStringLiteral("Ввод числа")};
+  QTest::newRow("English") << QStringLiteral("en")
+                           << QStringList{QStringLiteral("New Game"), QStringLiteral("Digits"),
+                                          QStringLiteral("Your number")};
+}
+
 void NewBoxTest::everyTextFits() {
-  WindowFixture fx;
+  QFETCH(QString, language);
+  QFETCH(QStringList, titles);
+  WindowFixture fx(nullptr, language);
+  QCOMPARE(NewBox->windowTitle(), titles[0]);
+  QCOMPARE(NewBox->RadioGroup1->title(), titles[1]);
+  QCOMPARE(NewBox->GroupBox1->title(), titles[2]);
+  NewBox->show();
+  QVERIFY(QTest::qWaitForWindowExposed(NewBox));
   for (QAbstractButton* b : NewBox->findChildren<QAbstractButton*>())
     QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(),
              qPrintable(b->text()));
@@ -280,6 +300,7 @@ void NewBoxTest::everyTextFits() {
   QVERIFY(NewBox->windowFlags() & Qt::WindowStaysOnTopHint);
   QCOMPARE(NewBox->CancelButton, NewBox->Button14);
   QCOMPARE(NewBox->DefaultButton, nullptr);
+  NewBox->hide();
 }
 
 // Drawn without its controls, a group box shows its frame's top line through

@@ -220,6 +220,7 @@ class SettingsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void dialogAsDesigned_data();
   void dialogAsDesigned();
   void applyWritesTheRecord_data();
   void applyWritesTheRecord();
@@ -235,8 +236,23 @@ class SettingsTest : public QObject {
   void warningIsARealMessageBox();
 };
 
+// In both languages, with the default name of each.
+void SettingsTest::dialogAsDesigned_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("defaultName");
+  QTest::addColumn<QString>("apply");
+  QTest::newRow("Russian") << QStringLiteral("ru") << QStringLiteral("Игрок")
+                           << QStringLiteral("Применить");
+  QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Player")
+                           << QStringLiteral("Apply");
+}
+
 void SettingsTest::dialogAsDesigned() {
-  WindowFixture fx;
+  QFETCH(QString, language);
+  QFETCH(QString, defaultName);
+  QFETCH(QString, apply);
+  WindowFixture fx(nullptr, language);
+  QCOMPARE(PropertiesBox->Button1->text(), apply);
   QVERIFY(fx.Show());
   fx.Play(4);  // the command is there during a game too
   QVERIFY(Form1->Properties->isEnabled());
@@ -261,7 +277,7 @@ void SettingsTest::dialogAsDesigned() {
   QVERIFY(ran);
   QVERIFY(modal);
   QCOMPARE(focus, QStringLiteral("Edit1"));  // first in the tab order
-  QCOMPARE(text, QStringLiteral("Игрок"));   // no bulls.cfg: the default name
+  QCOMPARE(text, defaultName);               // no bulls.cfg: the default name
   QVERIFY(flags);
   QVERIFY(fits);
 
@@ -624,7 +640,8 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Старый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath()),
+             std::optional<QString>(QStringLiteral("Старый")));
   }
 }
 

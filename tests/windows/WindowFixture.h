@@ -17,6 +17,7 @@
 
 #include "Application.h"
 #include "InputBox.h"
+#include "Language.h"
 #include "MainBox.h"
 #include "ModalDriver.h"
 #include "SAbutBox.h"
@@ -29,7 +30,10 @@
 class WindowFixture {
  public:
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
-  explicit WindowFixture(const QByteArray* nameFile = nullptr) {
+  // language: the game's language ("ru", "en"); empty, the desktop's, as the
+  // game chooses at start.
+  explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {})
+      : language_(language) {
     oldDir_ = QDir::currentPath();
     // The settings folder of this run: a name saved where the current
     // directory holds no bulls.cfg lands there, never in the tester's own.
@@ -52,6 +56,7 @@ class WindowFixture {
     static bool initialized = false;
     if (!initialized) app_->Initialize();
     initialized = true;
+    if (!language_.isEmpty()) InstallGameLanguage({language_});
     app_->SetTitle(QStringLiteral("Зумбарок"));
     app_->CreateForm(Form1);
     app_->CreateForm(NewBox);
@@ -64,6 +69,7 @@ class WindowFixture {
   }
   ~WindowFixture() {
     app_.reset();
+    if (!language_.isEmpty()) InstallGameLanguage();
     QDir::setCurrent(oldDir_);
     if (hadConfig_)
       qputenv("XDG_CONFIG_HOME", oldConfig_);
@@ -92,6 +98,7 @@ class WindowFixture {
   }
 
  private:
+  QString language_;
   QTemporaryDir dir_;
   QTemporaryDir config_;
   QString oldDir_;
