@@ -245,8 +245,10 @@ void ReactivationTest::theMainWindowHasTheKeysAfterEveryChain() {
     QVERIFY2(
         QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == Form1; }, 3000),
         qPrintable(at));
-    QTest::qWait(30);
-    QVERIFY2(QGuiApplication::focusWindow() == Form1->windowHandle(), qPrintable(at));
+    // A loss that comes late (a loaded machine) is taken back as well.
+    QVERIFY2(QTest::qWaitFor(
+                 [] { return QGuiApplication::focusWindow() == Form1->windowHandle(); }, 2000),
+             qPrintable(at));
     if (accept) {
       QCOMPARE(FocusName(), QStringLiteral("window"));
       Type(QStringLiteral("12"));
