@@ -151,7 +151,7 @@ void TForm::showEvent(QShowEvent* e) {
     layout_->activate();
     if (PlaceWindow(this, FramePlace()) && windowHandle() != nullptr &&
         windowHandle()->frameMargins().isNull())
-      PlaceWhenFramed(25);
+      PlaceWhenFramed(100);  // two seconds at most
   }
   QWidget::showEvent(e);
 }
