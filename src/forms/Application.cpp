@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
-#include <QTranslator>
 
 #include "Accessibility.h"
 #include "Guards.h"
