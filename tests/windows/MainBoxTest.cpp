@@ -410,14 +410,16 @@ void MainBoxTest::textsFitTheirControls() {
 
     // The computer's number, revealed, ends inside the window.
     SplitNumber(number.toInt(), n, Engine->ComputerSecret);
+    // Sent to the window itself: under Wayland's test compositor no window
+    // ever has the keyboard.
     const auto chord = Qt::ShiftModifier | Qt::AltModifier;
-    QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, chord);
+    QTest::keyPress(Form1, Qt::Key_H, chord);
     TLabel* hint = Form1->Label1;
     QCOMPARE(hint->Caption(), quack + number);
     QVERIFY2(hint->width() >= hint->fontMetrics().horizontalAdvance(hint->Caption()),
              qPrintable(row));
     QVERIFY2(hint->x() + hint->width() <= Form1->Client()->width(), qPrintable(row));
-    QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, chord);
+    QTest::keyRelease(Form1, Qt::Key_H, chord);
   }
 }
 
