@@ -191,6 +191,7 @@ void RandomInputTest::invariantsHoldUnderRandomInput() {
     } else {
       Press(Qt::Key_F3);
     }
+    if (QTest::currentTestFailed()) return;  // a key was lost: said where already
     QVERIFY2(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000),
              "a dialog stayed open");
     moves += Engine->Move > moveBefore;

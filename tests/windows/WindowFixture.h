@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <array>
 #include <memory>
@@ -27,6 +29,24 @@
 #include "SPropBox.h"
 #include "SWinBox.h"
 
+// The offscreen platform warns each time a window is raised or its size
+// hints change; hundreds of those lines would bury a failure's own message.
+// Every other message goes on to Qt Test as before.
+inline void QuietPlatformWarnings() {
+  static QtMessageHandler next = nullptr;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  next = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg &&
+            (message == QLatin1String("This plugin does not support raise()") ||
+             message == QLatin1String("This plugin does not support propagateSizeHints()")))
+          return;
+        if (next != nullptr) next(type, context, message);
+      });
+}
+
 class WindowFixture {
  public:
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
@@ -34,6 +54,7 @@ class WindowFixture {
   // game chooses at start.
   explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {})
       : language_(language) {
+    QuietPlatformWarnings();
     oldDir_ = QDir::currentPath();
     // The settings folder of this run: a name saved where the current
     // directory holds no bulls.cfg lands there, never in the tester's own.
@@ -148,18 +169,53 @@ class SpokenLog : public QObject {
   QList<Said> said_;
 };
 
+// A window for what is shown now, in a failure's message: its class and title.
+inline QString WindowName(const QWidget* w) {
+  if (w == nullptr) return QStringLiteral("none");
+  return QStringLiteral("%1 \"%2\"%3")
+      .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(),
+           w->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+}
+
+// Which windows are shown, active, focused and modal now.
+inline QString WindowsNow() {
+  QStringList shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) shown << WindowName(w);
+  QString focus = QStringLiteral("none");
+  if (const QWindow* f = QGuiApplication::focusWindow()) {
+    focus = f->title();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == f) focus = WindowName(w);
+  }
+  return QStringLiteral("active window %1; focus window %2; modal %3; shown: %4")
+      .arg(WindowName(QApplication::activeWindow()), focus,
+           WindowName(QApplication::activeModalWidget()), shown.join(QStringLiteral(", ")));
+}
+
 // The window that key strokes go to now.  After a dialog has closed, the
-// activation comes back to the window beneath it a moment later.
+// activation comes back to the window beneath it a moment later.  When no
+// window takes it, the keys would be lost: the test fails, says what the
+// windows were doing, and the keys go to a window of their own that nothing
+// reads (Qt Test would abort the whole program on a key with nowhere to go).
 inline QWindow* ActiveWindowHandle() {
+  static QPointer<QWindow> nowhere;
+  if (nowhere == nullptr) {
+    nowhere = new QWindow;
+    static_cast<QObject*>(nowhere.data())->setParent(qApp);
+  }
+  // Once a key has been lost, the rest of the test's keys are not waited for.
+  if (QTest::currentTestFailed()) return nowhere;
   const bool settled = QTest::qWaitFor(
       [] {
         QWidget* w = QApplication::activeWindow();
-        return w != nullptr && w->isVisible();
+        return w != nullptr && w->isVisible() && w->windowHandle() != nullptr;
       },
       2000);
-  if (!settled) return nullptr;
-  QWidget* w = QApplication::activeWindow();
-  return w != nullptr ? w->windowHandle() : nullptr;
+  if (settled) return QApplication::activeWindow()->windowHandle();
+  QTest::qFail(qPrintable(QStringLiteral("no window takes the keys: ") + WindowsNow()), __FILE__,
+               __LINE__);
+  return nowhere;
 }
 
 inline void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
