@@ -160,10 +160,15 @@ void GuardsTest::signalEndsTheGame() {
   QVERIFY(game.waitForStarted());
   const qint64 pid = game.processId();
 
-  // Ready once it catches SIGTERM; before that a signal would just kill it.
+  // Ready once it has set up all three signals, one after the other: before
+  // that a signal would just kill it.  SIGHUP is set up either way, caught or
+  // left ignored.
   const bool ready = QTest::qWaitFor(
       [&] {
-        return game.state() != QProcess::Running || InMask(SignalMask(pid, "SigCgt"), SIGTERM);
+        if (game.state() != QProcess::Running) return true;
+        const quint64 caught = SignalMask(pid, "SigCgt");
+        return InMask(caught, SIGTERM) && InMask(caught, SIGINT) &&
+               (InMask(caught, SIGHUP) || InMask(SignalMask(pid, "SigIgn"), SIGHUP));
       },
       60000);
   QVERIFY2(ready && game.state() == QProcess::Running,
