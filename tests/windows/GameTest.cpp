@@ -30,6 +30,15 @@ QString FirstGuess(int digits, std::uint32_t seed) {
   return Digits(e->ComputerGuesses[1], digits);
 }
 
+// Seeds the random source so that the computer's first guess misses the
+// player's number: the move about to be entered ends no game, whatever the
+// game's own seed would have drawn (one guess in 648 finds a 3-digit number).
+void FirstGuessMisses(int digits, const QString& playerSecret) {
+  std::uint32_t seed = 1;
+  while (FirstGuess(digits, seed) == playerSecret) ++seed;
+  RandomSeed(seed);
+}
+
 // A number of `digits` distinct digits, not starting with 0, other than `not`.
 QString OtherNumber(int digits, const QString& avoid) {
   const QString pool = QStringLiteral("1234567890");
@@ -141,8 +150,9 @@ void GameTest::lifecycleFromBothStates() {
 
   // A move, then two digits typed, then New cancelled: play ends, the lines
   // and the typed digits stay.
-  Type(OtherNumber(3, ComputerSecret()) + u'\n');
-  Type(QStringLiteral("12"));
+  Type(OtherNumber(3, ComputerSecret()));
+  FirstGuessMisses(3, QStringLiteral("987"));
+  Type(QStringLiteral("\n12"));
   driver.WhenActive(NewBox, [] { Press(Qt::Key_Escape); });
   Press(Qt::Key_F2);
   QVERIFY(InNoGameState());
@@ -154,7 +164,9 @@ void GameTest::lifecycleFromBothStates() {
   QVERIFY(StartGame(5, QStringLiteral("50123")));
   QVERIFY(InFreshGame(QStringLiteral("50123")));
   QCOMPARE(Form1->Width(), 522);
-  Type(OtherNumber(5, ComputerSecret()) + u'\n');
+  Type(OtherNumber(5, ComputerSecret()));
+  FirstGuessMisses(5, QStringLiteral("50123"));
+  Type(QStringLiteral("\n"));
   QCOMPARE(Engine->Move, 1);
   QVERIFY(StartGame(9, QStringLiteral("123456789")));
   QVERIFY(InFreshGame(QStringLiteral("123456789")));

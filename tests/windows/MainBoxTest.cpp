@@ -177,6 +177,10 @@ void MainBoxTest::returnEntersOnlyFromCompleteEntry() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   WindowFixture::Play(3);
+  // The move entered below finds neither number: no ending dialog opens.
+  SplitNumber(987, 3, Engine->ComputerSecret);
+  SplitNumber(456, 3, Engine->PlayerSecret);
+  RandomSeed(1);
   QSignalSpy entered(Form1->Button12, &QPushButton::clicked);
   Type(QStringLiteral("10\n"));  // incomplete: nothing holds the focus, Return does nothing
   QCOMPARE(entered.count(), 0);
