@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package of the game, made by `cpack -G DEB` in the build
 # directory.  Its contents are exactly what the install rules install: the
 # game (src/) and its data (data/).

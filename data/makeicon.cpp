@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time helper: makes the game's PNG icons.
 //   zumbarok-makeicon INPUT.xpm OUTPUT.png         the XPM as it is
 //   zumbarok-makeicon INPUT.svg OUTPUT.png SIZE    the SVG drawn at SIZE x SIZE

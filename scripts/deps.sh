@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need, and
 # nothing else.  Only what is missing is installed; sudo is used when not root.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the test scripts for a build with AddressSanitizer and UBSan:
 # any report fails the run; leaks inside system libraries that the process
 # cannot free are suppressed (tests/lsan.supp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Зумбарок: bulls and cows, the player against the computer.
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing a number of distinct digits on a keypad and the keyboard.
 //
 // The rules live in the keys' enabled states: a digit key is disabled while

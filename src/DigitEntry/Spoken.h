@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a player who cannot see the windows hears of numbers and of the digit
 // entry: every phrase the screen reader is given is worded here, once.
 //

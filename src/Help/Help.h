@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help: its document found and read safely, and the window that shows
 // it beside the game.
 #pragma once

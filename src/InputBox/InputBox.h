@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new game dialog: the digit count and the player's secret number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, the state all windows share, start-up and the game's
 // lifecycle.
 #pragma once

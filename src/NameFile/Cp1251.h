@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251, the Cyrillic code page of the player-name file: one byte per
 // character.  Bytes 0x00..0x7F are ASCII; bytes 0x80..0xFF come from a fixed
 // table.  Byte 0x98 is the one byte without a character.

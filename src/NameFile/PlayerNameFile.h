@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player-name file: one 21-byte record holding the name in Windows-1251
 // (at most 20 bytes), a 0x00 terminator and 0x00 filler up to the record's
 // end.  Readers take the bytes before the first 0x00 as the name.  This unit

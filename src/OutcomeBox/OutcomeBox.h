@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern of the surrender and ending dialogs: three lines of text and
 // two buttons, the first of which offers a new game, the second the exit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The surrender dialog: shows the computer's number and offers a new game.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: the player's name, saved in the player-name file.
 #pragma once
 

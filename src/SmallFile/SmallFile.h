@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a small file that anyone may have put in the game's way (the help
 // in the current directory, the player-name file) without ever waiting on
 // it or reading more than the caller wants.

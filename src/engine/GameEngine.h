@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of one game between the player and the computer, and the
 // computer's search for a guess that agrees with every answer it received.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain, line-by-line transcription of the computer's search, kept as the
 // oracle that the engine's faster search is compared with.  It works on the
 // public tables of a TGameEngine and draws from the same random source.

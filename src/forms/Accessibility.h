@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the game's windows.
 //
 // Qt gives every widget an accessible interface of its own; these rules

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the game's windows, its style and texts, the main
 // loop and the end of the application.  It keeps this rule of the form layer
 // (Form.h lists the others):

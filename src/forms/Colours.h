@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours that stay readable in the desktop's colour scheme (design rule 15):
 // a colour the game gives a text is kept where it reads well on its
 // background, and otherwise moved just far enough towards the background's

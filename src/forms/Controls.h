@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls the game's windows are made of: push button, label, memo (a
 // log), the display-only entry field, status bar, group box and radio group.
 // Each is a Qt widget that keeps these rules of the form layer (Form.h lists

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window of the game and its key and focus rules.
 //
 // The game's windows are built from absolutely placed controls in a client

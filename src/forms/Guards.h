@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the application from outside its windows' handlers: a signal
 // that asks the process to end, and an exception that escapes a handler.
 // The exception handling of the game is all here: TQtApplication::notify

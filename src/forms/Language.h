@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the game speaks.  Its texts are written in Russian, in the
 // sources; another language is a catalogue built into the game's resources
 // (:/i18n/zumbarok_<code>.qm, compiled from translations/zumbarok_<code>.ts).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing a window modally (TForm::ShowModal, Close and the close box, in
 // ModalShowing.cpp), ending every showing at once, and keeping a modal
 // dialog within the player's reach.  This file keeps these rules of the form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title bar of a dialog where the game must draw it itself (rule 10
 // under Wayland).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the record reader, the code page and the file
 // reader, and traps on any broken promise:
 //   - a name never exceeds kMaxNameLength and never holds a control character;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Injects file-system faults into the process it is linked into: it
 // interposes the C library's open, read, write, fdatasync, close and rename,
 // and makes one of them fail with a chosen errno, but only on files whose

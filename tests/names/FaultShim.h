@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fault-injecting shim over the C library's file calls (FaultShim.cpp),
 // linked into a test program of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player-name file under failing system calls: a read error is never
 // taken for a name, and a save that fails at any step says why, in Russian,
 // and leaves the old file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translations: every text the sources mark has a finished translation
 // in every .ts file, each translation keeps its text's placeholders, and the
 // .ts files hold exactly the texts that the sources mark now.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box, the game's icon and the help viewer opened with F1.
 
 #include <QCoreApplication>

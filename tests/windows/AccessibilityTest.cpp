@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the game, read from Qt's accessibility
 // interfaces: the windows' roles and names, the names of the controls, the
 // radio items' action, and the events that announce a move.

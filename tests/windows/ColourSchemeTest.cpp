@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's texts read in any colour scheme: the windows are drawn with a
 // light, a dark and a high-contrast palette, changed while the game runs,
 // and the contrast of each text's drawn pixels against its background is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of typing a number of distinct digits, one table run on three
 // keypads: a plain window with the ten digit keys, "<-", "Ввод" and the entry
 // field, wired as the game's windows wire them; the main window in a game;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the form layer, on real Qt windows.
 
 #include <QAccessible>

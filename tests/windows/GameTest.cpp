@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games from the keyboard: starting and ending games, the turn with its
 // log lines, the three endings and the surrender, each answered every way.
 

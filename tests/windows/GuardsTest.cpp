@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What comes from outside the game's handlers: SIGTERM, SIGINT and SIGHUP end
 // the game as its Exit command does (the real game as a process, and inside
 // modal dialogs and a save), and an exception that escapes a handler is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's language: chosen at start from the desktop's preferred
 // languages, as the player's environment sets them.  Each case starts this
 // program again with the environment of the case; the child starts as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, the player-name file, the layout, the keyboard
 // rules and the reveal chord, on real widgets.  The keypad's rules are in
 // DigitEntryTest, run on this window too.

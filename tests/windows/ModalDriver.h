@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Acting inside a modal showing from a test.
 //
 // WhenActive(dialog, action) returns at once; once `dialog` is the active

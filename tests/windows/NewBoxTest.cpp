@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new game dialog, opened with F2 and driven with the keyboard and the
 // mouse while it is modal.
 

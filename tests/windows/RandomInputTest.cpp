@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of random key presses and clicks, seeded so that a failure can be
 // replayed: digits, Backspace, Return, Escape, Space, clicks on the keypad,
 // F2 and F3 with their dialogs answered at random.  After every event the

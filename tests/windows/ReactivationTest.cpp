@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's windows on a desktop: the main window's focus comes back after
 // each of the other windows, and every dialog belongs to the window it is
 // opened from, without a minimise or maximise button.

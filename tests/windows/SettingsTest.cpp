@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: the player's name typed or pasted into its edit box,
 // applied, cancelled, written to bulls.cfg and read back at the next start,
 // and a save that fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs show a caption and a close box, never a minimise or maximise
 // button: under a Wayland compositor that leaves decorations to the client,
 // the game draws the dialogs' title bars itself instead of Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the window tests: a fresh application with its windows,
 // in a temporary current directory, driven through the real window system
 // (offscreen) so that shortcuts, focus and key routing work as for a player.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zumbarok-sim: plays many computer searches against random player secrets
 // and prints, per digit count, how many guesses and passes the computer needed
 // and how long its moves took.  Every guess is checked against every earlier
