@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Accessibility.h"
 
 #include <QAccessible>
@@ -91,6 +92,8 @@ class DialogTextAccessible : public QAccessibleWidget {
 // is: the screen reader first speaks the window and its focused control as
 // the window becomes active, and would cut short whatever it was saying.
 class Notice : public QWidget {
+  Q_OBJECT
+
  public:
   explicit Notice(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("zumbarok_announcement"));
@@ -202,3 +205,5 @@ void DescribeDialog(QWidget* dialog, const QStringList& texts) {
   }
   dialog->setAccessibleDescription(sentences.join(u' '));
 }
+
+#include "Accessibility.moc"
