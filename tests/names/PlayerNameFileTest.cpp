@@ -452,9 +452,15 @@ TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
     QFile::remove("bulls.cfg");
     QDir().rmdir("bulls.cfg");
     const std::string_view kind = c.inCwd;
-    if (kind == "file") ASSERT_TRUE(QFile("bulls.cfg").open(QIODevice::WriteOnly));
-    if (kind == "dir") ASSERT_TRUE(QDir().mkdir("bulls.cfg"));
-    if (kind == "dangling") ASSERT_TRUE(MakeLink("nowhere", "bulls.cfg"));
+    if (kind == "file") {
+      ASSERT_TRUE(QFile("bulls.cfg").open(QIODevice::WriteOnly));
+    }
+    if (kind == "dir") {
+      ASSERT_TRUE(QDir().mkdir("bulls.cfg"));
+    }
+    if (kind == "dangling") {
+      ASSERT_TRUE(MakeLink("nowhere", "bulls.cfg"));
+    }
     if (c.config == nullptr)
       qunsetenv("XDG_CONFIG_HOME");
     else
