@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -393,28 +392,20 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
   auto* viewer = owner->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
   const bool fresh = viewer == nullptr || !viewer->isVisible();
   if (viewer == nullptr) viewer = new THelpViewer(owner);
-  if (fresh) {
-    // A viewer that was closed reads the file again: it may have changed
-    // or appeared meanwhile.  An open one keeps its page and its place.
-    viewer->Load(helpFile);
-    // Beside the owner, a little down and to the right, within the screen.
-    QPoint at = owner->frameGeometry().topLeft() + QPoint(40, 40);
-    if (const QScreen* screen = owner->screen()) {
-      const QRect area = screen->availableGeometry();
-      at.setX(
-          std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - viewer->width())));
-      at.setY(
-          std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer->height())));
-    }
-    PlaceWindow(viewer, at);
-  }
-  // A minimised viewer comes back as it was.
-  if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
   // The owner deletes the viewer, but the window system does not know the
   // viewer as the owner's: a dialog shown modally over the game blocks the
   // game's windows only, and the help stays usable beside it.
   viewer->winId();
   viewer->windowHandle()->setTransientParent(nullptr);
+  if (fresh) {
+    // A viewer that was closed reads the file again: it may have changed
+    // or appeared meanwhile.  An open one keeps its page and its place.
+    viewer->Load(helpFile);
+    // Beside the owner, a little down and to the right, within the screen.
+    PlaceWindow(viewer, owner->frameGeometry().topLeft() + QPoint(40, 40));
+  }
+  // A minimised viewer comes back as it was.
+  if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();
