@@ -8,16 +8,31 @@
 #include <random>
 #include <string>
 
-#include "Generator.h"
-
 // ---------------------------------------------------------------------------
 // Random source
 
 namespace {
 
-using engine_detail::generatorState;
-using engine_detail::NextRandom;
-using engine_detail::passCount;
+// A 64-bit multiplicative congruential generator (Lehmer); each output is
+// the top 31 bits of the state.  One multiplication a draw: the search draws
+// several digits in every pass, and keeps the state in a register meanwhile.
+constexpr std::uint64_t kMultiplier = 0xF1357AEA2E62A9C5ull;
+std::uint64_t generatorState = 1;
+
+// The state after one more draw, and the value that draw yields.
+constexpr std::uint64_t Advance(std::uint64_t state) {
+  return state * kMultiplier;
+}
+constexpr std::uint32_t Output(std::uint64_t state) {
+  return static_cast<std::uint32_t>(state >> 33);
+}
+
+inline std::uint32_t NextRandom() {
+  generatorState = Advance(generatorState);
+  return Output(generatorState);
+}
+
+std::uint64_t passCount = 0;
 
 inline TCell Below(TCell n) {
   return n == 0 ? 0 : static_cast<TCell>(NextRandom()) % n;
@@ -218,8 +233,8 @@ inline Counts Take(const Counts& c, Moves from) {
   const Moves borrow1 = from & ~c.plane[0];
   const Moves borrow2 = borrow1 & ~c.plane[1];
   const Moves borrow3 = borrow2 & ~c.plane[2];
-  return Counts{{c.plane[0] ^ from, c.plane[1] ^ borrow1, c.plane[2] ^ borrow2,
-                 c.plane[3] ^ borrow3}};
+  return Counts{
+      {c.plane[0] ^ from, c.plane[1] ^ borrow1, c.plane[2] ^ borrow2, c.plane[3] ^ borrow3}};
 }
 
 // What a level knows of the answers: their counts, and which are 0 or 1.
@@ -311,8 +326,8 @@ void TGameEngine::SearchGuess() {
 
     unsigned d;
     do {
-      state = engine_detail::Advance(state);
-      d = engine_detail::Output(state) % 10;
+      state = Advance(state);
+      d = Output(state) % 10;
     } while (((choices >> d) & 1) == 0);
     g[p] = static_cast<TCell>(d);
 

@@ -6,14 +6,13 @@
 // error of the engine, ends the run with a non-zero exit status.
 //
 //   zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S]
-//                [--reference | --previous | --check]
+//                [--reference | --check]
 //
 // --reference runs the plain transcription of the search that the tests use
-// as their oracle, to compare the cost of a pass in one run; --previous runs
-// the search as the engine made it before its rows became bit masks.
-// --check plays the same games with all three, from seeds S, S+1 and S+2
-// (S is 1 unless given) for every digit count, hashes every guess and the
-// passes that found it, and fails unless the three hashes agree.
+// as their oracle, to compare the cost of a pass in one run.  --check plays
+// the same games with both, from seeds S, S+1 and S+2 (S is 1 unless given)
+// for every digit count, hashes every guess and the passes that found it,
+// and fails unless the hashes agree.
 //
 // Times are taken per move, as the thread's CPU time and as wall time; the
 // load average of the machine is printed first where the system tells it.
@@ -31,13 +30,12 @@
 #include <vector>
 
 #include "GameEngine.h"
-#include "PreviousSearch.h"
 #include "ReferenceSearch.h"
 
 namespace {
 
 // Which search plays.
-enum class Searcher { Engine, Reference, Previous };
+enum class Searcher { Engine, Reference };
 
 const char* Name(Searcher s) {
   switch (s) {
@@ -45,8 +43,6 @@ const char* Name(Searcher s) {
       return "engine";
     case Searcher::Reference:
       return "reference";
-    case Searcher::Previous:
-      return "previous";
   }
   return "?";
 }
@@ -65,7 +61,7 @@ struct Options {
   std::fprintf(stderr,
                "zumbarok-sim: %s\n"
                "usage: zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S] "
-               "[--reference | --previous | --check]\n",
+               "[--reference | --check]\n",
                why);
   std::exit(2);
 }
@@ -106,8 +102,6 @@ Options ParseOptions(int argc, char** argv) {
       o.seeded = true;
     } else if (arg == "--reference") {
       o.searcher = Searcher::Reference;
-    } else if (arg == "--previous") {
-      o.searcher = Searcher::Previous;
     } else if (arg == "--check") {
       o.check = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -229,9 +223,6 @@ Run Play(const Options& o, int digits, Searcher s, TGameEngine& e) {
         case Searcher::Reference:
           passes = reference::ComputerMove(e);
           break;
-        case Searcher::Previous:
-          passes = previous::ComputerMove(e);
-          break;
       }
       const double wallNs =
           std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
@@ -272,11 +263,10 @@ void PrintRun(int digits, Run& r) {
   };
   const std::string cpu = spread(r.moveCpuUs), wall = spread(r.moveWallUs);
   std::printf("%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %s %s\n", digits, r.games,
-              static_cast<double>(r.totalGuesses) / games,
-              static_cast<double>(r.longGames) / games, r.maxGuesses,
-              static_cast<double>(r.totalPasses) / games,
-              static_cast<unsigned long long>(r.maxPassesMove), r.cpuNs / passes,
-              r.wallNs / passes, cpu.c_str(), wall.c_str());
+              static_cast<double>(r.totalGuesses) / games, static_cast<double>(r.longGames) / games,
+              r.maxGuesses, static_cast<double>(r.totalPasses) / games,
+              static_cast<unsigned long long>(r.maxPassesMove), r.cpuNs / passes, r.wallNs / passes,
+              cpu.c_str(), wall.c_str());
   std::fflush(stdout);
 }
 
@@ -289,25 +279,24 @@ void PrintLoad() {
   }
 }
 
-// Every search plays the same games from the same seed; their hashes must
+// Both searches play the same games from the same seed; their hashes must
 // agree.
 int Check(const Options& o, TGameEngine& e) {
   const std::uint32_t first = o.seeded ? o.seed : 1;
   bool same = true;
-  std::printf("digits seed games engine reference previous\n");
+  std::printf("digits seed games engine reference\n");
   for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits)
     for (std::uint32_t seed = first; seed != first + 3; ++seed) {
-      std::uint64_t hash[3];
-      for (const Searcher s : {Searcher::Engine, Searcher::Reference, Searcher::Previous}) {
+      std::uint64_t hash[2];
+      for (const Searcher s : {Searcher::Engine, Searcher::Reference}) {
         RandomSeed(seed);
         hash[static_cast<int>(s)] = Play(o, digits, s, e).hash.value;
       }
-      const bool agree = hash[0] == hash[1] && hash[0] == hash[2];
+      const bool agree = hash[0] == hash[1];
       same = same && agree;
-      std::printf("%d %lu %ld %016llx %016llx %016llx%s\n", digits, static_cast<unsigned long>(seed),
+      std::printf("%d %lu %ld %016llx %016llx%s\n", digits, static_cast<unsigned long>(seed),
                   o.games, static_cast<unsigned long long>(hash[0]),
-                  static_cast<unsigned long long>(hash[1]),
-                  static_cast<unsigned long long>(hash[2]), agree ? "" : " DIFFER");
+                  static_cast<unsigned long long>(hash[1]), agree ? "" : " DIFFER");
       std::fflush(stdout);
     }
   std::printf(same ? "every hash agrees\n" : "hashes differ\n");
