@@ -8,10 +8,13 @@ set -euo pipefail
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
 # game run natively in a Wayland session; the windows are measured in
 # Liberation Sans; qt6-tools-dev and qt6-l10n-tools (lupdate, lrelease) build
-# the game's translations, qt6-translations-l10n holds Qt's own.
+# the game's translations, qt6-translations-l10n holds Qt's own; fuse3 and
+# libfuse3-dev build and mount zumbarok-faultfs, the tests' file system that
+# hangs or fails on demand.
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
           qt6-tools-dev qt6-l10n-tools
-          qt6-wayland libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev)
+          qt6-wayland libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev
+          fuse3 libfuse3-dev)
 # Extra packages for a caller that needs them (screenshots, the fuzzer,
 # the Wayland compositor).
 packages+=("$@")
