@@ -289,8 +289,8 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
-  QCOMPARE(QFileInfo(PlayerNameFilePath()).dir().entryList(QDir::AllEntries | QDir::Hidden |
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path)).dir().entryList(QDir::AllEntries | QDir::Hidden |
                                                             QDir::NoDotAndDotDot),
            QStringList{kPlayerNameFile});
 }

@@ -40,7 +40,7 @@ QByteArray OldRecord(const QByteArray& nameBytes) {
   return r;
 }
 
-QByteArray FileBytes(const QString& path = PlayerNameFilePath()) {
+QByteArray FileBytes(const QString& path = QFile::decodeName(PlayerNameFilePath().path)) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray("<cannot be opened>");
   return f.readAll();
@@ -333,10 +333,10 @@ void SettingsTest::applyWritesTheRecord() {
     QCOMPARE(file.size(), kNameRecordSize);
     QCOMPARE(file.left(bytes.size()), bytes);
     QCOMPARE(file.at(bytes.size()), '\0');
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(name));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(name));
     // Kept in the settings folder, as the current directory held none; no
     // temporary file is left beside it, and nothing is written here.
-    QCOMPARE(PlayerNameFilePath(), fx.SettingsFile());
+    QCOMPARE(PlayerNameFilePath().path, QFile::encodeName(fx.SettingsFile()));
     QCOMPARE(QFileInfo(fx.SettingsFile()).dir().entryList(QDir::Files | QDir::Hidden),
              QStringList{kPlayerNameFile});
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -424,11 +424,11 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
   else
-    QVERIFY(!QFileInfo::exists(PlayerNameFilePath()));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(PlayerNameFilePath().path)));
 
   // The next opening starts from the current name; what was typed is gone.
   QVERIFY(WithSettings([&] {
@@ -514,7 +514,7 @@ void SettingsTest::editBoxKeepsWhatTheFileCanStore() {
   QCOMPARE(inBox, expected);
   QCOMPARE(PlayerName, expected);
   QCOMPARE(FileBytes().size(), kNameRecordSize);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(expected));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(expected));
 }
 
 void SettingsTest::damagedNameIsCleanedUp_data() {
@@ -544,7 +544,7 @@ void SettingsTest::damagedNameIsCleanedUp() {
   }));
   QCOMPARE(shown, inBox);
   QCOMPARE(Form1->Label3->Caption(), inBox);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(inBox));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(inBox));
 }
 
 void SettingsTest::applyDuringAGameChangesOnlyTheLabel() {
@@ -641,7 +641,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()),
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
              std::optional<QString>(QStringLiteral("Старый")));
   }
 }
