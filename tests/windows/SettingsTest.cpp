@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -26,6 +27,10 @@
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
 #include "WindowFixture.h"
+
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
 
 namespace {
 
@@ -235,6 +240,7 @@ class SettingsTest : public QObject {
   void failedSaveKeepsTheOldStateAndWarns_data();
   void failedSaveKeepsTheOldStateAndWarns();
   void warningIsARealMessageBox();
+  void saveOnADiskThatDoesNotAnswer();
 };
 
 // In both languages, with the default name of each.
@@ -679,6 +685,71 @@ void SettingsTest::warningIsARealMessageBox() {
   QCOMPARE(icon, QMessageBox::Warning);
   QCOMPARE(parent, PropertiesBox);
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
+}
+
+// A save whose flush to the disk hangs: "Применить" answers within about a
+// second, the dialog closes with a warning and the game goes on with the
+// new name; another save is not started while the first one is stuck, and
+// says so at once; once the disk answers, the first save ends late and the
+// notice goes.
+void SettingsTest::saveOnADiskThatDoesNotAnswer() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without libfuse3: no file system that hangs");
+#else
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  const QString backing = QString::fromStdString(fs.Backing()) + QStringLiteral("/bulls.cfg");
+  {
+    QFile f(backing);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(OldRecord(QByteArray::fromHex("d1f2e0f0fbe9")));  // "Старый"
+  }
+  WindowFixture fx(nullptr, {}, QString::fromStdString(fs.Mount()));
+  QVERIFY(fx.Show());
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Старый"));
+  WarningCatcher catcher;
+  fs.SetRules("fsync * hang\n");
+
+  const auto Apply = [](const QString& name) {
+    qint64 took = -1;
+    const bool ran = WithSettings([&] {
+      PropertiesBox->Edit1->setText(name);
+      QElapsedTimer clock;
+      clock.start();
+      QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+      took = clock.elapsed();
+    });
+    return ran ? took : -1;
+  };
+  const qint64 first = Apply(QStringLiteral("Новый"));
+  qInfo("a save on a disk that does not answer: the click took %lld ms", first);
+  QVERIFY2(first >= 0 && first < 1600, qPrintable(QString::number(first)));
+  QCOMPARE(catcher.warnings.size(), std::size_t{1});
+  QVERIFY2(catcher.warnings[0].text.contains(QStringLiteral("диск не отвечает больше секунды")),
+           qPrintable(catcher.warnings[0].text));
+  QCOMPARE(PlayerName, QStringLiteral("Новый"));
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
+  QCOMPARE(Form1->StatusBar->Notice(), QStringLiteral("Диск не отвечает"));
+
+  const qint64 second = Apply(QStringLiteral("Третий"));
+  qInfo("another save while the first one is stuck: the click took %lld ms", second);
+  QVERIFY2(second >= 0 && second < 300, qPrintable(QString::number(second)));
+  QCOMPARE(catcher.warnings.size(), std::size_t{2});
+  QVERIFY2(catcher.warnings[1].text.contains(QStringLiteral("новая запись не начата")),
+           qPrintable(catcher.warnings[1].text));
+  // The second save never reached the disk.
+  QVERIFY2(fs.Count("fsync") == 1, fs.Log().c_str());
+  QCOMPARE(PlayerName, QStringLiteral("Третий"));
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Третий"));
+
+  fs.SetRules("");
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)), std::optional<QString>(QStringLiteral("Новый")));
+  QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
+  QCOMPARE(catcher.warnings.size(), std::size_t{2});
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)), std::optional<QString>(QStringLiteral("Третий")));
+#endif
 }
 
 QTEST_MAIN(SettingsTest)
