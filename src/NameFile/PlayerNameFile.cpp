@@ -105,12 +105,12 @@ int SyncFolder(int folder) {
 // Where a path leads: the folder its last entry stands in, opened, and what
 // that entry is.
 struct Walked {
-  Fd folder;            // O_PATH, or readable when asked for
-  QByteArray name;      // the last entry's name in it
-  QByteArray shown;     // the path of the last entry, for messages
-  mode_t mode = 0;      // its type; 0 when nothing stands there
+  Fd folder;         // O_PATH, or readable when asked for
+  QByteArray name;   // the last entry's name in it
+  QByteArray shown;  // the path of the last entry, for messages
+  mode_t mode = 0;   // its type; 0 when nothing stands there
   bool throughLink = false;
-  int error = 0;        // errno of a step that failed
+  int error = 0;                   // errno of a step that failed
   std::optional<QString> refusal;  // why the path may not be used
 };
 
@@ -271,8 +271,8 @@ void RemoveStaleTemporaries(int folder, const QByteArray& target) {
   while (const dirent* entry = ::readdir(list)) {
     const QByteArray name(entry->d_name);
     if (!IsTemporaryName(name, target)) continue;
-    const Fd file(::openat(folder, entry->d_name,
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Fd file(
+        ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
@@ -310,8 +310,10 @@ class TemporaryFile {
         const QByteArray name = TemporaryName(target);
         fd_ = Fd(::openat(folder_, name.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd_.valid()) name_ = name;
-        else if (errno != EEXIST) return false;
+        if (fd_.valid())
+          name_ = name;
+        else if (errno != EEXIST)
+          return false;
       }
       if (!fd_.valid()) {
         errno = EEXIST;
@@ -452,8 +454,8 @@ TNameFilePlace PlayerNameFilePath() {
     const QByteArray home = HomeFolder();
     if (home.isEmpty())
       return {{},
-              QCoreApplication::translate(
-                  "PlayerNameFile", "не найдена домашняя папка, где хранятся настройки")};
+              QCoreApplication::translate("PlayerNameFile",
+                                          "не найдена домашняя папка, где хранятся настройки")};
     config = WithoutTrailingSlashes(home) + "/.config";
   }
   config = WithoutTrailingSlashes(config);

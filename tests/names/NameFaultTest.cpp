@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -51,7 +51,8 @@ TEST_F(NameFault, ReadErrorIsNoName) {
     EXPECT_EQ(file.Error, error);
   }
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s) << "the same file reads well without the fault";
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s)
+      << "the same file reads well without the fault";
 }
 
 struct SaveFault {
@@ -114,8 +115,7 @@ TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
 TEST_F(NameFault, FolderSyncIsCheckedAfterTheRenameAndAfterMakingAFolder) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   InjectFault("fsync", EIO, folder);
-  const std::optional<QString> afterRename =
-      SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> afterRename = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(afterRename.has_value()) << "the folder's sync is not checked after the rename";
   EXPECT_TRUE(afterRename->contains(u"при сбросе папки на диск"_s)) << afterRename->toStdString();
 

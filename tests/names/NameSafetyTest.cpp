@@ -362,12 +362,12 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
     }
     return path;
   };
-  Plant(".bulls.cfg.0123abcd", true);                      // a killed save's
-  Plant(".bulls.cfg.89ef4567", true);                      // another one's
-  Plant(".bulls.cfg.00000001", false);                     // just made: a save may be at work
+  Plant(".bulls.cfg.0123abcd", true);                          // a killed save's
+  Plant(".bulls.cfg.89ef4567", true);                          // another one's
+  Plant(".bulls.cfg.00000001", false);                         // just made: a save may be at work
   const QByteArray held = Plant(".bulls.cfg.0badf00d", true);  // locked: a save is at work
-  Plant(".bulls.cfg.backup", true);                        // not a name the game gives
-  Plant("bulls.cfg.0123abcd", true);                       // nor this
+  Plant(".bulls.cfg.backup", true);                            // not a name the game gives
+  Plant("bulls.cfg.0123abcd", true);                           // nor this
   std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.00000001", ".bulls.cfg.0badf00d",
                             ".bulls.cfg.backup", "bulls.cfg.0123abcd"};
   if (::geteuid() == 0) {
@@ -409,7 +409,9 @@ class NameOnFaultFs : public NameSafety {
       while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
     }
   }
-  QByteArray Backing(const char* name) const { return QByteArray(fs_->Backing().c_str()) + '/' + name; }
+  QByteArray Backing(const char* name) const {
+    return QByteArray(fs_->Backing().c_str()) + '/' + name;
+  }
 
   Surroundings keep_;
   std::unique_ptr<FaultFs> fs_;

@@ -296,9 +296,11 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(QStringLiteral("Новый")));
-  QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path)).dir().entryList(QDir::AllEntries | QDir::Hidden |
-                                                            QDir::NoDotAndDotDot),
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+           std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path))
+               .dir()
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
            QStringList{kPlayerNameFile});
 }
 
@@ -319,7 +321,8 @@ char ThreadState(qint64 pid, qint64 tid) {
 void GuardsTest::signalEndsTheGameWhileTheDiskHangs_data() {
   QTest::addColumn<int>("signal");
   QTest::addColumn<QString>("rule");
-  QTest::newRow("SIGTERM, bulls.cfg looked at") << SIGTERM << QStringLiteral("getattr /bulls.cfg hang");
+  QTest::newRow("SIGTERM, bulls.cfg looked at")
+      << SIGTERM << QStringLiteral("getattr /bulls.cfg hang");
   QTest::newRow("SIGINT, bulls.cfg read") << SIGINT << QStringLiteral("read /bulls.cfg hang");
   QTest::newRow("SIGHUP, bulls.cfg opened") << SIGHUP << QStringLiteral("open /bulls.cfg hang");
 }
@@ -350,6 +353,12 @@ void GuardsTest::signalEndsTheGameWhileTheDiskHangs() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+  // Under the sanitizers, the leak check at the end stops every thread
+  // first, and waits for ever for the one that the kernel holds.
+  if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
   game.setProcessEnvironment(environment);
   game.setChildProcessModifier([] {
     sigset_t none;

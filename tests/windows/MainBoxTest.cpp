@@ -591,7 +591,7 @@ void MainBoxTest::disabledEntryKeepsFullContrast() {
 
 void MainBoxTest::nameFileThatHangsOrFailsAtStart_data() {
   QTest::addColumn<QString>("language");
-  QTest::addColumn<QString>("rule");     // zumbarok-faultfs's, for bulls.cfg
+  QTest::addColumn<QString>("rule");  // zumbarok-faultfs's, for bulls.cfg
   QTest::addColumn<bool>("hangs");
   QTest::addColumn<QString>("notice");   // in the status bar
   QTest::addColumn<QString>("details");  // part of its tool tip
@@ -616,10 +616,11 @@ void MainBoxTest::nameFileThatHangsOrFailsAtStart_data() {
       << QStringLiteral("en") << QStringLiteral("open /bulls.cfg hang") << true
       << QStringLiteral("Disk not responding") << QStringLiteral("has not responded")
       << QStringLiteral("The disk is not responding: the player's name was not read.");
-  QTest::newRow("English, fails")
-      << QStringLiteral("en") << QStringLiteral("read /bulls.cfg error EIO") << false
-      << QStringLiteral("Name not read") << QStringLiteral("was not read from bulls.cfg")
-      << QStringLiteral("input/output error");
+  QTest::newRow("English, fails") << QStringLiteral("en")
+                                  << QStringLiteral("read /bulls.cfg error EIO") << false
+                                  << QStringLiteral("Name not read")
+                                  << QStringLiteral("was not read from bulls.cfg")
+                                  << QStringLiteral("input/output error");
 }
 
 // A bulls.cfg that hangs holds the window back for a second at most; one

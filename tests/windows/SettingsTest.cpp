@@ -430,7 +430,8 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(QStringLiteral("Новый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+             std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
   else
@@ -745,10 +746,12 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
 
   fs.SetRules("");
   QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)), std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+           std::optional<QString>(QStringLiteral("Новый")));
   QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
   QCOMPARE(catcher.warnings.size(), std::size_t{2});
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)), std::optional<QString>(QStringLiteral("Третий")));
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+           std::optional<QString>(QStringLiteral("Третий")));
 #endif
 }
 
