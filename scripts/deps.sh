@@ -15,10 +15,12 @@ set -euo pipefail
 # the game's translations, qt6-translations-l10n holds Qt's own.
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
           qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
-# The tests: GoogleTest, and Qt's private headers for the accessibility test.
+# The tests: GoogleTest, Qt's private headers for the accessibility test,
+# and fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
+# tests' file system that hangs or fails on demand.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev)
 fi
 packages+=("$@")
 

@@ -52,8 +52,10 @@ class WindowFixture {
  public:
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
   // language: the game's language ("ru", "en"); empty, the desktop's, as the
-  // game chooses at start.
-  explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {})
+  // game chooses at start.  currentDir: the folder to start the game in (a
+  // file system of the test's own); empty, a fresh temporary folder.
+  explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {},
+                         const QString& currentDir = {})
       : language_(language) {
     QuietPlatformWarnings();
     oldDir_ = QDir::currentPath();
@@ -62,7 +64,7 @@ class WindowFixture {
     oldConfig_ = qgetenv("XDG_CONFIG_HOME");
     hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-    QDir::setCurrent(dir_.path());
+    QDir::setCurrent(currentDir.isEmpty() ? dir_.path() : currentDir);
     if (nameFile != nullptr) {
       QFile f(QStringLiteral("bulls.cfg"));
       if (f.open(QIODevice::WriteOnly)) f.write(*nameFile);
