@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long the game is dead after F1 opens a help document: the time
 // from F1 until F2 is answered (the new game dialog is on the screen), for
-// each of a set of hostile documents and for the help that ships.  Not a
-// test: it prints its figures, one line a document.
+// each of a set of hostile documents (HostileHelp.h) and for the help that
+// ships.  Not a test: it prints its figures, one line a document.
 //   HelpTiming            every document
 //   HelpTiming NAME...    the documents whose names contain one of NAME
 // Run offscreen: QT_QPA_PLATFORM=offscreen tests/windows/HelpTiming
@@ -50,7 +50,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList wanted = app.arguments().mid(1);
   QTextStream out(stdout);
-  for (const THostileHelp& help : HostileHelps()) {
+  QList<THostileHelp> helps = HostileHelps();
+  // And the help documents that ship, for comparison.
+  for (const char* name : {"zumbhelp.hlp", "zumbhelp.en.hlp"}) {
+    QFile shipped(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + QLatin1String(name));
+    if (shipped.open(QIODevice::ReadOnly))
+      helps.append({QStringLiteral("shipped ") + QLatin1String(name), shipped.readAll(), {}, {}});
+  }
+  for (const THostileHelp& help : helps) {
     if (!wanted.isEmpty() && std::none_of(wanted.begin(), wanted.end(),
                                           [&](const QString& w) { return help.Name.contains(w); }))
       continue;
