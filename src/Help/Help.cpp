@@ -627,14 +627,14 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
 
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   const bool page = type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource;
+  // Every page is a fresh try of the disk; its pictures are not tried once
+  // one of them found the disk not answering.
+  if (page) stalled_ = false;
   // The document THelpViewer has just read and checked: not read again.
   if (page && !prefetchedPath_.isEmpty() && name == QUrl::fromLocalFile(prefetchedPath_)) {
     prefetchedPath_.clear();
     return std::exchange(prefetchedText_, QString());
   }
-  // Every page is a fresh try of the disk; its pictures are not tried once
-  // one of them found the disk not answering.
-  if (page) stalled_ = false;
   if (type == QTextDocument::ImageResource && stalled_) return MissingPicture();
   const QString local = LocalFileIn(folder_, name);
   const QString prefix = FolderPrefix(folder_);

@@ -26,6 +26,9 @@
 #include "HostileHelp.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
 
 namespace {
 
@@ -178,6 +181,8 @@ class AboutHelpTest : public QObject {
   void hostileHelpLeavesTheGameLive();
   void pageMeasureCountsNoLessThanQtBuilds_data();
   void pageMeasureCountsNoLessThanQtBuilds();
+  void helpOnADiskThatHangs_data();
+  void helpOnADiskThatHangs();
   void helpPicturesAreBoundedAndDecodedOnce();
   void linksStayInsideTheHelp();
   void minimisedViewerComesBackOnF1();
@@ -904,6 +909,97 @@ void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds() {
   const int qt = std::min(QtNesting(text, html), kHelpNestingLimit + 1);
   QVERIFY2(shape.Nesting >= qt, qPrintable(QStringLiteral("%1 < %2").arg(shape.Nesting).arg(qt)));
   QCOMPARE(CheckHelpPage(text, html).isEmpty(), shown);
+}
+
+// The help on a disk that stops answering (a FUSE mount or NFS, here the
+// test file system): whichever of its files hangs (looking for the
+// document, opening or reading it, a picture, a page it links to), the
+// viewer says within about a second that the disk does not answer, the game
+// plays on, a page's other pictures are not waited for again, and once the
+// disk answers again F1 shows the help.
+void AboutHelpTest::helpOnADiskThatHangs_data() {
+  QTest::addColumn<QString>("rule");     // of the test file system
+  QTest::addColumn<QString>("said");     // in the viewer, after the first F1
+  QTest::addColumn<QString>("hanging");  // the operation that hangs, as logged
+  QTest::newRow("looking for the document")
+      << "getattr /zumbhelp.hlp hang"
+      << "Файл справки zumbhelp.hlp не найден: диск не отвечает."
+      << "getattr /zumbhelp.hlp";
+  QTest::newRow("opening the document") << "open /zumbhelp.hlp hang"
+                                        << "не показан: диск не отвечает."
+                                        << "open /zumbhelp.hlp";
+  QTest::newRow("reading the document") << "read /zumbhelp.hlp hang"
+                                        << "не показан: диск не отвечает."
+                                        << "read /zumbhelp.hlp";
+  QTest::newRow("reading its pictures") << "read /s.png hang"
+                                        << "Начало справки"
+                                        << "read /s.png";
+  QTest::newRow("reading a page it links to") << "read /second.html hang"
+                                              << "second.html не показан: диск не отвечает."
+                                              << "read /second.html";
+}
+
+void AboutHelpTest::helpOnADiskThatHangs() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without the test file system (libfuse3)");
+#else
+  QFETCH(QString, rule);
+  QFETCH(QString, said);
+  QFETCH(QString, hanging);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  const QString backing = QString::fromStdString(fs.Backing());
+  QByteArray pictures;
+  for (int i = 0; i < 5; ++i) pictures += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
+  QVERIFY(WriteFile(backing + "/zumbhelp.hlp",
+                    "<html><body><p>Начало справки</p>" + pictures +
+                        "<p><a href=\"second.html\">Вторая</a></p></body></html>"));
+  QVERIFY(WriteFile(backing + "/second.html", Page("Вторая страница")));
+  QVERIFY(WritePicture(backing + "/s.png", Qt::darkBlue));
+  // The game's current directory is on that disk; back out of it before
+  // the disk goes.
+  const QString home = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(QString::fromStdString(fs.Mount())));
+  const auto leave = qScopeGuard([&] {
+    fs.SetRules("");
+    QDir::setCurrent(home);
+  });
+  fx.Play(4);
+  Type(QStringLiteral("1"));
+  const QString before = GameState();
+
+  fs.SetRules(rule.toStdString() + "\n");
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  if (hanging.contains(QStringLiteral("second"))) QVERIFY(ClickLink(QStringLiteral("Вторая")));
+  QTRY_VERIFY2(ViewerText().contains(said), qPrintable(ViewerText()));
+  QVERIFY2(fs.Count(hanging.toStdString() + " hang") >= 1, fs.Log().c_str());
+  if (hanging.contains(QStringLiteral("s.png"))) {
+    // Laid out: the pictures are asked for, the disk is waited for once.
+    Viewer()->Browser()->document()->size();
+    for (int i = 0; i < 5; ++i)
+      QVERIFY(ImageOfPage(QStringLiteral("s.png?%1").arg(i)) == THelpBrowser::MissingPicture());
+    QCOMPARE(fs.Count(hanging.toStdString() + " hang"), 1);
+  }
+  // The game plays on meanwhile.
+  QCOMPARE(GameState(), before);
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("2"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+
+  // The disk answers again: the help is shown, pictures and all.
+  fs.SetRules("");
+  Press(Qt::Key_F1);
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_F1);
+  QVERIFY2(ViewerText().contains(QStringLiteral("Начало справки")), qPrintable(ViewerText()));
+  Viewer()->Browser()->document()->size();
+  QCOMPARE(ImageOfPage(QStringLiteral("s.png?4")).pixelColor(0, 0), QColor(Qt::darkBlue));
+  Viewer()->close();
+#endif
 }
 
 // A picture is measured before it is decoded: one too large to be a help's
