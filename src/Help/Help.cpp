@@ -501,10 +501,6 @@ THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
   connect(this, &QTextBrowser::anchorClicked, this, &THelpBrowser::FollowLink);
 }
 
-void THelpBrowser::SetFolder(const QString& folder) {
-  folder_ = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-}
-
 // The local file that a URL of the help names, before links are followed:
 // names reach here resolved against the document's base URL, and one that
 // is still relative is resolved against the folder all the same.  Empty
@@ -518,16 +514,6 @@ static QString LocalFileIn(const QString& folder, const QUrl& url) {
 
 static QString FolderPrefix(const QString& folder) {
   return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-QString THelpBrowser::FileInFolder(const QUrl& url) const {
-  const QString local = LocalFileIn(folder_, url);
-  if (local.isEmpty()) return {};
-  // The real place, with links followed and "." and ".." gone; empty when
-  // there is no such file.
-  const QString real = QFileInfo(local).canonicalFilePath();
-  if (real.isEmpty() || !real.startsWith(FolderPrefix(folder_))) return {};
-  return real;
 }
 
 // A place in this page scrolls there; anything else is opened as a page of
@@ -670,7 +656,7 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
 }
 
 void THelpBrowser::ShowDocument(const QString& real, const QString& text, bool html) {
-  folder_ = QFileInfo(real).absolutePath();  // real is canonical: its folder is too
+  SetFolder(QFileInfo(real).absolutePath());  // real is canonical: its folder is too
   const QUrl url = QUrl::fromLocalFile(real);
   prefetchedPath_ = real;
   prefetchedText_ = text;

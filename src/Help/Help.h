@@ -76,7 +76,7 @@ QString CheckHelpPage(const QString& text, bool html);
 
 // The browser of the help window.  What the help document refers to (images,
 // style sheets, other pages) is loaded only from regular files inside the
-// folder of the help document, through ReadHelpFile; anything else (another
+// folder of the help document, read as ReadHelpFile does; anything else (another
 // folder, reached by an absolute path, by "..", or through a symbolic link;
 // a device; a URL that is not a local file) is refused.  A link is followed
 // only inside the help: nothing is ever handed to the desktop's URL opener.
@@ -87,13 +87,11 @@ class THelpBrowser : public QTextBrowser {
   explicit THelpBrowser(QWidget* parent);
 
   // The folder that the help document is in, and from which alone it may
-  // load; empty while no document is shown, when nothing is loaded.
-  void SetFolder(const QString& folder);
+  // load (canonical: taken as it is, without asking the disk); empty while
+  // no document is shown, when nothing is loaded.  A file is inside it when
+  // its real place is, with links followed and ".." resolved.
+  void SetFolder(const QString& folder) { folder_ = folder; }
   QString Folder() const { return folder_; }
-
-  // The local file that url names, when it is a file inside the help's
-  // folder (after following links and resolving ".."); empty otherwise.
-  QString FileInFolder(const QUrl& url) const;
 
   QVariant loadResource(int type, const QUrl& name) override;
 
