@@ -29,8 +29,8 @@ inline constexpr int kHelpNestingLimit = 8;
 // each other, and pictures a page may have.  Qt reads a page in a time that
 // grows with the square of these in some shapes (20,000 nested <b> took 13 s,
 // a list of 12,000 items 20 s), and each picture is a file to read.  The
-// help that ships has some 250 elements, nests them 9 deep and shows no
-// pictures.
+// help that ships has at most 275 elements, nests them 6 deep and shows no
+// pictures; a list of 2,000 items is shown in a fifth of a second.
 inline constexpr int kHelpElementLimit = 2000;
 inline constexpr int kHelpDepthLimit = 32;
 inline constexpr int kHelpPictureLimit = 100;
@@ -44,9 +44,9 @@ inline constexpr qint64 kHelpPicturesBytes = 16 * 1024 * 1024;
 // Reads a file for the help without ever waiting on it: only a regular file
 // of at most kHelpSizeLimit bytes is read, and it is opened without blocking,
 // so that a FIFO or a device in its place is refused at once; a disk that
-// does not answer within kFileDeadline is given up ("диск не отвечает").  Returns why
-// the file was not read (a short phrase in the game's language), or an empty
-// string when `bytes` holds its contents.
+// does not answer within kFileDeadline is given up ("диск не отвечает").
+// Returns why the file was not read (a short phrase in the game's language),
+// or an empty string when `bytes` holds its contents.
 QString ReadHelpFile(const QString& path, QByteArray& bytes);
 
 // Decodes the bytes of a help document or page: they must be UTF-8 text, with
