@@ -613,15 +613,16 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
 
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   const bool page = type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource;
-  // Every page is a fresh try of the disk; its pictures are not tried once
-  // one of them found the disk not answering.
+  // Every page is a fresh try of the disk; its pictures and style sheets
+  // are not tried once one of them found the disk not answering.
   if (page) stalled_ = false;
   // The document THelpViewer has just read and checked: not read again.
   if (page && !prefetchedPath_.isEmpty() && name == QUrl::fromLocalFile(prefetchedPath_)) {
     prefetchedPath_.clear();
     return std::exchange(prefetchedText_, QString());
   }
-  if (type == QTextDocument::ImageResource && stalled_) return MissingPicture();
+  if (!page && stalled_)
+    return type == QTextDocument::ImageResource ? QVariant(MissingPicture()) : QVariant(QString());
   const QString local = LocalFileIn(folder_, name);
   const QString prefix = FolderPrefix(folder_);
   std::optional<THelpRead> read;

@@ -117,7 +117,7 @@ class THelpBrowser : public QTextBrowser {
   QString prefetchedPath_;
   QString prefetchedText_;
   // The disk did not answer while this page was loading: its other pictures
-  // are not asked for.
+  // and style sheets are not asked for.
   bool stalled_ = false;
   // Every picture decoded, by file and shown size: each is decoded once
   // however often a page shows it or the viewer repaints it.

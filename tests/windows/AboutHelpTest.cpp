@@ -913,10 +913,10 @@ void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds() {
 
 // The help on a disk that stops answering (a FUSE mount or NFS, here the
 // test file system): whichever of its files hangs (looking for the
-// document, opening or reading it, a picture, a page it links to), the
-// viewer says within about a second that the disk does not answer, the game
-// plays on, a page's other pictures are not waited for again, and once the
-// disk answers again F1 shows the help.
+// document, opening or reading it, a picture, a style sheet, a page it
+// links to), the viewer says within about a second that the disk does not
+// answer, the game plays on, a page's other pictures and style sheets are
+// not waited for again, and once the disk answers again F1 shows the help.
 void AboutHelpTest::helpOnADiskThatHangs_data() {
   QTest::addColumn<QString>("rule");     // of the test file system
   QTest::addColumn<QString>("said");     // in the viewer, after the first F1
@@ -934,6 +934,9 @@ void AboutHelpTest::helpOnADiskThatHangs_data() {
   QTest::newRow("reading its pictures") << "read /s.png hang"
                                         << "Начало справки"
                                         << "read /s.png";
+  QTest::newRow("reading its style sheets") << "read /a.css hang"
+                                            << "Начало справки"
+                                            << "read /a.css";
   QTest::newRow("reading a page it links to") << "read /second.html hang"
                                               << "second.html не показан: диск не отвечает."
                                               << "read /second.html";
@@ -954,8 +957,13 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   const QString backing = QString::fromStdString(fs.Backing());
   QByteArray pictures;
   for (int i = 0; i < 5; ++i) pictures += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
+  QByteArray styles;
+  for (int i = 0; i < 5; ++i)
+    styles +=
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"a.css?" + QByteArray::number(i) + "\">";
+  QVERIFY(WriteFile(backing + "/a.css", "p { color: black }"));
   QVERIFY(WriteFile(backing + "/zumbhelp.hlp",
-                    "<html><body><p>Начало справки</p>" + pictures +
+                    "<html><head>" + styles + "</head><body><p>Начало справки</p>" + pictures +
                         "<p><a href=\"second.html\">Вторая</a></p></body></html>"));
   QVERIFY(WriteFile(backing + "/second.html", Page("Вторая страница")));
   QVERIFY(WritePicture(backing + "/s.png", Qt::darkBlue));
@@ -977,7 +985,7 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   if (hanging.contains(QStringLiteral("second"))) QVERIFY(ClickLink(QStringLiteral("Вторая")));
   QTRY_VERIFY2(ViewerText().contains(said), qPrintable(ViewerText()));
   QVERIFY2(fs.Count(hanging.toStdString() + " hang") >= 1, fs.Log().c_str());
-  if (hanging.contains(QStringLiteral("s.png"))) {
+  if (hanging.contains(QStringLiteral("s.png")) || hanging.contains(QStringLiteral("a.css"))) {
     // Laid out: the pictures are asked for, the disk is waited for once.
     Viewer()->Browser()->document()->size();
     for (int i = 0; i < 5; ++i)
