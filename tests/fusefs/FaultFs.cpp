@@ -74,11 +74,13 @@ std::string Backing(const char* path) {
 
 int ErrnoByName(const std::string& word) {
   static const std::map<std::string, int> names = {
-      {"EIO", EIO},         {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
-      {"EPERM", EPERM},     {"EROFS", EROFS},     {"ENOENT", ENOENT}, {"ESTALE", ESTALE},
-      {"EINTR", EINTR},     {"EAGAIN", EAGAIN},   {"EBUSY", EBUSY},   {"ENOTDIR", ENOTDIR},
+      {"EIO", EIO},           {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
+      {"EACCES", EACCES},     {"EPERM", EPERM},         {"EROFS", EROFS},
+      {"ENOENT", ENOENT},     {"ESTALE", ESTALE},       {"EINTR", EINTR},
+      {"EAGAIN", EAGAIN},     {"EBUSY", EBUSY},         {"ENOTDIR", ENOTDIR},
       {"ENOTCONN", ENOTCONN}, {"ETIMEDOUT", ETIMEDOUT}, {"EOPNOTSUPP", EOPNOTSUPP},
-      {"EFBIG", EFBIG},     {"EMFILE", EMFILE},   {"EXDEV", EXDEV},   {"ELOOP", ELOOP},
+      {"EFBIG", EFBIG},       {"EMFILE", EMFILE},       {"EXDEV", EXDEV},
+      {"ELOOP", ELOOP},
   };
   if (const auto it = names.find(word); it != names.end()) return it->second;
   const int number = std::atoi(word.c_str());
@@ -156,7 +158,7 @@ int Gate(const char* operation, const char* path) {
   return 0;
 }
 
-#define GATE(operation, path)                                    \
+#define GATE(operation, path) \
   if (const int gated = Gate(operation, path); gated != 0) return gated
 
 int Result(int returned) {

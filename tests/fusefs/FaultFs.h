@@ -56,8 +56,8 @@ class FaultFs {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (errors >= 0) ::dup2(errors, STDERR_FILENO);
-      ::execl(ZUMBAROK_FAULTFS, ZUMBAROK_FAULTFS, backing_.c_str(), mount_.c_str(),
-              rules_.c_str(), log_.c_str(), static_cast<char*>(nullptr));
+      ::execl(ZUMBAROK_FAULTFS, ZUMBAROK_FAULTFS, backing_.c_str(), mount_.c_str(), rules_.c_str(),
+              log_.c_str(), static_cast<char*>(nullptr));
       std::perror(ZUMBAROK_FAULTFS);
       ::_exit(127);
     }
