@@ -88,6 +88,26 @@ These places were searched:
         <source>Файл справки %1 не показан: %2.</source>
         <translation>The help file %1 cannot be shown: %2.</translation>
     </message>
+    <message>
+        <source>диск не отвечает</source>
+        <translation>the disk is not answering</translation>
+    </message>
+    <message>
+        <source>в нём больше %1 картинок</source>
+        <translation>it has more than %1 pictures</translation>
+    </message>
+    <message>
+        <source>в нём элементы разметки вложены глубже %1 уровней</source>
+        <translation>its markup elements are nested more than %1 levels deep</translation>
+    </message>
+    <message>
+        <source>в нём больше %1 элементов разметки</source>
+        <translation>it has more than %1 markup elements</translation>
+    </message>
+    <message>
+        <source>Файл справки %1 не найден: %2.</source>
+        <translation>The help file %1 cannot be found: %2.</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameFile</name>
