@@ -16,11 +16,12 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
           qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
-# and fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
-# tests' file system that hangs or fails on demand.
+# fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
+# tests' file system that hangs or fails on demand, and an X server of
+# their own (Xvfb) for the start on X11.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool)
 fi
 packages+=("$@")
 

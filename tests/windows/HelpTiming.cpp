@@ -39,7 +39,8 @@ qint64 F1ToF2(const THostileHelp& help) {
   Press(Qt::Key_F1);
   // The player goes back to the game and asks for a new one.
   Form1->activateWindow();
-  QTest::qWaitFor([] { return QGuiApplication::focusWindow() == Form1->windowHandle(); }, 600000);
+  (void)QTest::qWaitFor([] { return QGuiApplication::focusWindow() == Form1->windowHandle(); },
+                        600000);
   Press(Qt::Key_F2);
   return answered;
 }
