@@ -31,7 +31,10 @@
 // file system runs with default_permissions (the kernel checks modes as for
 // a disk) and allow_other (processes of other users may use it).
 
-#define FUSE_USE_VERSION 35
+// The interface of libfuse 3.12 (Debian 12 has 3.14, Debian 13 3.17): the
+// loop's configuration made with fuse_loop_cfg_create(), which libfuse
+// declares from that version on only.
+#define FUSE_USE_VERSION 312
 
 #include <dirent.h>
 #include <fcntl.h>
