@@ -42,6 +42,35 @@ QWidget* KeyOwner(const TForm* form) {
   return nullptr;
 }
 
+// Swallows the key presses, clicks and wheel turns that reach `window` or
+// any of its controls.
+class TInputStop : public QObject {
+ public:
+  explicit TInputStop(const QWidget* window) : window_(window) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::InputMethod:
+        return receiver->isWidgetType() &&
+               static_cast<const QWidget*>(receiver)->window() == window_;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  const QWidget* window_;
+};
+
 // How long after a showing has ended, in milliseconds, the window the keys
 // went back to checks that it still holds the activation.  A window manager
 // settles within a few tens of milliseconds; the last check allows for a
@@ -69,6 +98,7 @@ void TModalShowing::Run() {
 
 void TModalShowing::End(int result) {
   if (form_->ModalResult == mrNone) form_->ModalResult = result;
+  if (inputStop_ == nullptr) inputStop_ = std::make_unique<TInputStop>(form_);
   loop_.exit();
 }
 

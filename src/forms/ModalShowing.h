@@ -7,6 +7,9 @@
 // 5. Close inside a handler ends the modal showing when control returns to
 //    that showing's loop: a dialog that opens another dialog from its button
 //    handler after Close stays on screen beneath it until both are done.
+//    From Close on, the window takes no more key presses or clicks: input
+//    already queued behind the one that closed it (a click on the digit
+//    count after "Ввод") would otherwise change what the dialog answered.
 // 6. TApplication::Terminate ends every open modal showing as cancelled, lets
 //    each handler run to its end, then ends the application; a modal showing
 //    asked for afterwards returns at once as cancelled, without showing.
@@ -35,6 +38,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -62,6 +66,8 @@ class TModalShowing {
  private:
   TForm* form_;
   QEventLoop loop_;
+  // From End on: swallows the input that still reaches the window.
+  std::unique_ptr<QObject> inputStop_;
   static std::vector<TModalShowing*> open_;
 };
 

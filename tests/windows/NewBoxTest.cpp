@@ -167,6 +167,18 @@ void NewBoxTest::rulesOfTheDialog_data() {
                                                  << ""
                                                  << ""
                                                  << "";
+  // Keys and clicks that arrive after the dialog was answered, before its
+  // showing has ended, change nothing.
+  QTest::newRow("input after Ввод is ignored")
+      << 4 << "1 2 3 4 ret n6 5 esc cancel" << true << 4 << "1234"
+      << ""
+      << ""
+      << "";
+  QTest::newRow("input after Отмена is ignored") << 4 << "n5 cancel n7 1 2 3 4 5 6 7 enter"
+                                                 << false << 5 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
   QTest::newRow("Escape cancels") << 4 << "1 2 esc" << false << 4 << ""
                                   << ""
                                   << ""
