@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -135,7 +136,15 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
   }
   const QString key = path + u'@' + QString::number(reader.scaledSize().width()) + u'x' +
                       QString::number(reader.scaledSize().height());
-  if (const auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
+  // The bytes are at most kHelpSizeLimit: their digest costs little beside
+  // the decoding it saves.
+  const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  if (const auto it = pictures_.constFind(key); it != pictures_.constEnd()) {
+    if (it->Digest == digest) return it->Image;
+    // The file has changed since: its old copy goes.
+    pictureBytes_ -= it->Image.sizeInBytes();
+    pictures_.erase(it);
+  }
   const qint64 cost = reader.scaledSize().isValid()
                           ? qint64(reader.scaledSize().width()) * reader.scaledSize().height() * 4
                           : qint64(natural.width()) * natural.height() * 4;
@@ -143,7 +152,7 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
   QImage picture = reader.read();
   if (picture.isNull()) return MissingPicture();
   pictureBytes_ += picture.sizeInBytes();
-  pictures_.insert(key, picture);
+  pictures_.insert(key, {digest, picture});
   return picture;
 }
 

@@ -14,8 +14,11 @@
 #include "HelpFind.h"
 #include "HelpRead.h"
 
-// The largest picture the help decodes, and the decoded bytes one page's
-// pictures may take together.  The help's own pictures are icon-sized.
+// The largest picture the help decodes, and the decoded bytes that all the
+// pictures a viewer keeps may take together: every picture it has decoded,
+// on any page, for as long as the viewer lives (a picture changed on the
+// disk takes the place of its old copy).  The help's own pictures are
+// icon-sized.
 inline constexpr int kHelpPictureSide = 2048;
 inline constexpr qint64 kHelpPictureBytes = 4 * 1024 * 1024;
 inline constexpr qint64 kHelpPicturesBytes = 16 * 1024 * 1024;
@@ -65,10 +68,15 @@ class THelpBrowser : public QTextBrowser {
   // The disk did not answer while this page was loading: its other pictures
   // and style sheets are not asked for.
   bool stalled_ = false;
-  // Every picture decoded, by file and shown size: each is decoded once
-  // however often a page shows it or the viewer repaints it.
-  QHash<QString, QImage> pictures_;
-  qint64 pictureBytes_ = 0;
+  // Every picture decoded, by file and decoded size, with a digest of the
+  // bytes it was decoded from: each is decoded once however often a page
+  // shows it or the viewer repaints it, and again once the file changes.
+  struct TDecodedPicture {
+    QByteArray Digest;
+    QImage Image;
+  };
+  QHash<QString, TDecodedPicture> pictures_;
+  qint64 pictureBytes_ = 0;  // the decoded bytes of pictures_ together
 };
 
 // The help document's window: a browser over the help file, owned by the
