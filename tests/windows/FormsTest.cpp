@@ -619,12 +619,11 @@ void FormsTest::aFocusedControlLooksFocused() {
   QRadioButton* item = box.Group->Item(1);
   const QImage plainItem = item->grab().toImage();
 
-  // A default button, as the style draws the one Return presses.
-  QPushButton reference(QStringLiteral("After"), box.Client());
-  reference.setGeometry(box.After->geometry());
-  reference.setDefault(true);
-  reference.setFocusPolicy(Qt::NoFocus);
-
+  // The focus given by the program, before any key has moved it: a window
+  // that the keyboard never used shows no focus marks of Qt's own.
+  box.Group->SetFocus();
+  QVERIFY(item->hasFocus());
+  QVERIFY(item->grab().toImage() != plainItem);
   box.After->setFocus(Qt::OtherFocusReason);  // as the game moves it
   QVERIFY(box.After->hasFocus());
   const QImage byProgram = box.After->grab().toImage();
@@ -635,16 +634,17 @@ void FormsTest::aFocusedControlLooksFocused() {
   QTest::keyClick(Active(), Qt::Key_Tab);
   QVERIFY(box.After->hasFocus());
   QCOMPARE(box.After->grab().toImage(), byProgram);
-  // The frame is the default button's (a focus rect is drawn inside it).
-  const QImage def = reference.grab().toImage();
-  const int w = def.width() - 1, h = def.height() - 1;
-  for (const QPoint p : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h), QPoint(w, h / 2)})
-    QCOMPARE(byProgram.pixel(p), def.pixel(p));
-  QVERIFY(def.pixel(w / 2, 0) != plainButton.pixel(w / 2, 0));
 
-  box.Group->SetFocus();
-  QVERIFY(item->hasFocus());
-  QVERIFY(item->grab().toImage() != plainItem);
+  // Drawn as the style draws the default button (the one Return presses)
+  // when the keyboard has given it the focus: a plain Qt button of the same
+  // size and caption, made the default and focused after the Tab presses.
+  QPushButton reference(QStringLiteral("After"), box.Client());
+  reference.setGeometry(box.After->geometry());
+  reference.setDefault(true);
+  reference.show();
+  reference.setFocus(Qt::TabFocusReason);
+  QVERIFY(reference.hasFocus());
+  QCOMPARE(byProgram, reference.grab().toImage());
 }
 
 
