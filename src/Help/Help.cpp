@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "Form.h"
+#include "Logging.h"
 #include "ReadForHelp.h"
 
 // ---------------------------------------------------------------------------
@@ -119,8 +120,10 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
   const QSize natural = reader.size();
   if (natural.isEmpty() || natural.width() > kHelpPictureSide ||
       natural.height() > kHelpPictureSide ||
-      qint64(natural.width()) * natural.height() * 4 > kHelpPictureBytes)
+      qint64(natural.width()) * natural.height() * 4 > kHelpPictureBytes) {
+    qCDebug(lcHelp).noquote() << "picture" << path << "refused: its size is" << natural;
     return MissingPicture();
+  }
   // Decoded at the size the page shows it (at the screen's resolution), never
   // larger than the picture is.  The sides are at most kHelpPictureSide, so
   // that every product here is a small finite number.
@@ -148,7 +151,11 @@ QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QU
   const qint64 cost = reader.scaledSize().isValid()
                           ? qint64(reader.scaledSize().width()) * reader.scaledSize().height() * 4
                           : qint64(natural.width()) * natural.height() * 4;
-  if (pictureBytes_ + cost > kHelpPicturesBytes) return MissingPicture();
+  if (pictureBytes_ + cost > kHelpPicturesBytes) {
+    qCDebug(lcHelp).noquote() << "picture" << path << "refused: the viewer's pictures would take"
+                              << pictureBytes_ + cost << "bytes";
+    return MissingPicture();
+  }
   QImage picture = reader.read();
   if (picture.isNull()) return MissingPicture();
   pictureBytes_ += picture.sizeInBytes();
@@ -185,6 +192,9 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
     why = NotAnswering();
   else
     why = WhyNotRead(read->File);
+  if (!why.isEmpty())
+    qCDebug(lcHelp).noquote() << "refused" << name.toDisplayString() << "(resource type" << type
+                              << "):" << why;
   if (type == QTextDocument::ImageResource) {
     // Decoded here, and never null: for a picture that it gets no image of,
     // Qt would read the file by its name on its own, from anywhere.
@@ -195,6 +205,7 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   if (why.isEmpty()) why = DecodeHelpText(read->File.Bytes, text);
   if (why.isEmpty() && page) why = CheckHelpPage(text, type == QTextDocument::HtmlResource);
   if (why.isEmpty()) return text;
+  qCDebug(lcHelp).noquote() << "not shown:" << name.toDisplayString() << ":" << why;
   if (page)
     return QCoreApplication::translate("Help", "<p>Файл %1 не показан: %2.</p>")
         .arg(name.toDisplayString(QUrl::PreferLocalFile).toHtmlEscaped(), why);
@@ -244,11 +255,13 @@ void THelpViewer::Load(const QString& helpFile) {
   bool notAnswering = false;
   const QString path = FindHelpFile(helpFile, &notAnswering);
   if (notAnswering) {
+    qCDebug(lcHelp).noquote() << "looking for" << helpFile << ": the disk does not answer";
     ShowMessage(QCoreApplication::translate("Help", "Файл справки %1 не найден: %2.")
                     .arg(helpFile, NotAnswering()));
     return;
   }
   if (path.isEmpty()) {
+    qCDebug(lcHelp).noquote() << helpFile << "found nowhere";
     QString text =
         QCoreApplication::translate("Help", "Файл справки %1 не найден.\n\nОн искался здесь:\n")
             .arg(helpFile);
@@ -269,6 +282,7 @@ void THelpViewer::Load(const QString& helpFile) {
   const bool html = IsHtmlPage(text);
   if (why.isEmpty()) why = CheckHelpPage(text, html);
   if (!why.isEmpty()) {
+    qCDebug(lcHelp).noquote() << "help document" << path << "not shown:" << why;
     ShowMessage(
         QCoreApplication::translate("Help", "Файл справки %1 не показан: %2.").arg(path, why));
     return;

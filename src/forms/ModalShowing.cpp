@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "Logging.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void TModalShowing::Run() {
 
 void TModalShowing::End(int result) {
   if (form_->ModalResult == mrNone) form_->ModalResult = result;
+  qCDebug(lcModal).noquote() << "showing of" << LogName(form_) << "marked to end, result"
+                             << form_->ModalResult;
   loop_.exit();
 }
 
@@ -96,6 +99,7 @@ int TForm::ShowModal() {
   // It blocks the windows of its owner chain only (rule 10).
   setWindowModality(Qt::WindowModal);
   if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
+  qCDebug(lcModal).noquote() << "showing" << LogName(this) << "over" << LogName(owner);
   show();
   raise();
   activateWindow();
@@ -112,7 +116,10 @@ int TForm::ShowModal() {
   }
   hide();
   setWindowModality(Qt::NonModal);
-  if (QWidget* next = KeyOwner(this)) ActivateAndHold(next);
+  QWidget* next = KeyOwner(this);
+  qCDebug(lcModal).noquote() << "showing of" << LogName(this) << "ended; the keys go to"
+                             << LogName(next);
+  if (next != nullptr) ActivateAndHold(next);
   if (ModalResult == mrNone) ModalResult = mrCancel;
   return ModalResult;
 }
@@ -167,7 +174,11 @@ void ActivateAndHold(QWidget* window) {
       if (w == nullptr || !w->isVisible() || w->isMinimized() || BlockingModal(w) != nullptr)
         return;
       const QWidget* active = QApplication::activeWindow();
-      if (active == nullptr || !active->isVisible()) w->activateWindow();
+      if (active == nullptr || !active->isVisible()) {
+        qCDebug(lcActivation).noquote()
+            << LogName(w) << "takes the activation back from" << LogName(active);
+        w->activateWindow();
+      }
     });
 }
 
@@ -202,6 +213,7 @@ void TDialogKeeper::Later(std::function<void()> action) {
 }
 
 void TDialogKeeper::FollowMinimised(QWidget* window) {
+  qCDebug(lcModal).noquote() << LogName(window) << "minimised: its owner and dialogs go along";
   if (IsShownModally(window)) {
     QWidget* owner = WidgetOf(window->windowHandle()->transientParent());
     if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->showMinimized();
@@ -216,6 +228,7 @@ void TDialogKeeper::FollowMinimised(QWidget* window) {
 void TDialogKeeper::BringModalForward() {
   QWidget* top = QApplication::activeModalWidget();
   if (top == nullptr) return;
+  qCDebug(lcModal).noquote() << "bringing" << LogName(top) << "forward";
   for (QWidget* w : QApplication::topLevelWidgets())
     if (IsShownModally(w) && w->isMinimized()) w->showNormal();
   top->raise();
