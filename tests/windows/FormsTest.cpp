@@ -381,32 +381,44 @@ void FormsTest::aModalDialogCannotBeLost() {
   dialog.OnActivate = [&](QObject*) { ++activations; };
   ModalDriver driver;
   QStringList failures;
+  // After each step, what the game does in answer to it (queued, once the
+  // window system's event has been dealt with) is done before the next.
   auto check = [&](bool ok, const char* what) {
     if (!ok) failures << QString::fromUtf8(what);
+    QCoreApplication::processEvents();
   };
   auto dialogActive = [&] {
     return QTest::qWaitFor(
         [&] { return !dialog.isMinimized() && QApplication::activeWindow() == &dialog; }, 2000);
   };
+  // Each step waits for the window system's answer to the last: a real
+  // window manager minimises or restores a window only a while after it was
+  // asked to, and a step taken before would be undone by that late answer.
+  WindowSystemReports reports({&owner, &dialog});
+  const auto both = [&](bool minimised) {
+    return reports.Minimised(&owner, minimised) && reports.Minimised(&dialog, minimised);
+  };
   driver.WhenActive(&dialog, [&] {
     check(dialog.windowHandle()->transientParent() == owner.windowHandle(), "owned");
     // A window manager that activates the owner on a click.
+    const int ownerActivations = reports.Activations(&owner);
     owner.activateWindow();
-    QTest::qWait(50);
+    check(QTest::qWaitFor([&] { return reports.Activations(&owner) > ownerActivations; }, 2000),
+          "the owner activated");
     check(dialogActive(), "activating the owner activates the dialog");
     owner.showMinimized();
-    check(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 2000), "minimised along");
+    check(both(true), "minimised along");
     owner.showNormal();
-    check(dialogActive(), "restored along");
+    check(both(false) && dialogActive(), "restored along");
     dialog.showMinimized();
-    check(QTest::qWaitFor([&] { return owner.isMinimized(); }, 2000), "takes the owner along");
+    check(both(true), "takes the owner along");
     owner.showNormal();
-    check(dialogActive(), "the owner restored brings it back");
+    check(both(false) && dialogActive(), "the owner restored brings it back");
     dialog.Close();
   });
   dialog.ShowModal();
   QCOMPARE(driver.Missed(), 0);
-  QCOMPARE(failures, QStringList());
+  QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral(", "))));
   QCOMPARE(activations, 1);
   QVERIFY(BecomesActive(&owner));  // the owner is usable again afterwards
   QVERIFY(!owner.isMinimized());
