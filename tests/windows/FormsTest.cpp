@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the form layer, on real Qt windows.
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -86,6 +87,8 @@ enum class Away { ModalDialog, OtherWindow, OtherApplication };
 // A modal showing over the owner ends on its own, or after a second one over
 // it, while it stays shown or while its own showing is ending too.
 enum class Chain { One, NestedBeneathStays, NestedBeneathEnds };
+// What stands in the way of the keys going back when a showing ends.
+enum class Astray { HiddenDialogActive, OwnerOffTheScreen };
 enum class Meanwhile { Nothing, DisabledAndEnabled, FocusTakenOff };
 enum class Pick {
   ClickNew,
@@ -103,6 +106,7 @@ enum class Pick {
 
 Q_DECLARE_METATYPE(Away)
 Q_DECLARE_METATYPE(Chain)
+Q_DECLARE_METATYPE(Astray)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
 
@@ -127,6 +131,8 @@ class FormsTest : public QObject {
   void aModalDialogCannotBeLost();
   void theOwnerHasTheKeysWhenAShowingEnds_data();
   void theOwnerHasTheKeysWhenAShowingEnds();
+  void theKeysGoToAWindowOnTheScreen_data();
+  void theKeysGoToAWindowOnTheScreen();
   void radioGroupClicksOnceHoweverPicked_data();
   void radioGroupClicksOnceHoweverPicked();
   void radioGroupKeys_data();
@@ -477,6 +483,65 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
   }
 }
 
+void FormsTest::theKeysGoToAWindowOnTheScreen_data() {
+  QTest::addColumn<Astray>("astray");
+  QTest::newRow("the hidden dialog is made active again") << Astray::HiddenDialogActive;
+  QTest::newRow("the dialog beneath has left the screen") << Astray::OwnerOffTheScreen;
+}
+
+// When a showing ends, the keys go to a window on the screen: the main
+// window takes the activation back from a dialog that the window system
+// makes active again after it was hidden, and passes over a dialog beneath
+// that has left the screen meanwhile (its own showing still on).
+void FormsTest::theKeysGoToAWindowOnTheScreen() {
+  QFETCH(Astray, astray);
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  Box beneath;
+  Box dialog;
+  ModalDriver driver;
+  // A window system that activates the dialog again a moment after it has
+  // left the screen.
+  QMetaObject::Connection late;
+  bool reported = false;
+  bool activeWhileHidden = false;
+  if (astray == Astray::HiddenDialogActive) {
+    dialog.winId();
+    late = connect(dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [&](bool visible) {
+      if (!visible)
+        QTimer::singleShot(5, &dialog, [&] {
+          QWindowSystemInterface::handleWindowActivated(dialog.windowHandle());
+          QWindowSystemInterface::flushWindowSystemEvents();
+          activeWhileHidden = QApplication::activeWindow() == &dialog && !dialog.isVisible();
+          reported = true;
+        });
+    });
+    driver.WhenActive(&dialog, [&] { dialog.Close(); });
+    dialog.ShowModal();
+  } else {
+    bool ownerBack = false;
+    driver.WhenActive(&beneath, [&] {
+      driver.WhenActive(&dialog, [&] {
+        beneath.hide();
+        dialog.Close();
+      });
+      dialog.ShowModal();
+      ownerBack = BecomesActive(&owner);
+      beneath.Close();
+    });
+    beneath.ShowModal();
+    QVERIFY(ownerBack);
+  }
+  QCOMPARE(driver.Missed(), 0);
+  if (astray == Astray::HiddenDialogActive) {
+    QVERIFY(QTest::qWaitFor([&] { return reported; }, 1000));
+    QVERIFY(activeWhileHidden);  // the window system did as it was told
+  }
+  disconnect(late);
+  QVERIFY(BecomesActive(&owner));
+}
+
 void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
   QTest::addColumn<Pick>("pick");
   QTest::addColumn<int>("index");  // selected afterwards; "b" is selected before
@@ -658,7 +723,6 @@ void FormsTest::aFocusedControlLooksFocused() {
   QVERIFY(reference.hasFocus());
   QCOMPARE(byProgram, reference.grab().toImage());
 }
-
 
 // A window opens at its designed place when its frame fits there, and is
 // moved onto the screen's available area as far as the place would leave
