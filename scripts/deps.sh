@@ -18,10 +18,11 @@ packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-trans
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
 # fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
 # tests' file system that hangs or fails on demand, and an X server of
-# their own (Xvfb) for the start on X11.
+# their own (Xvfb) for the start on X11, with a window manager (Openbox) for
+# the window tests that also run under a real one.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox)
 fi
 packages+=("$@")
 

@@ -4,15 +4,8 @@
 #include <QCoreApplication>
 
 #include "Application.h"
+#include "GameWindows.h"
 #include "Guards.h"
-#include "InputBox.h"
-#include "MainBox.h"
-#include "SAbutBox.h"
-#include "SDrawBox.h"
-#include "SHintBox.h"
-#include "SLoseBox.h"
-#include "SPropBox.h"
-#include "SWinBox.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
@@ -22,14 +15,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     //: The game's name: the main window's caption and the error box's.
     Application->SetTitle(QCoreApplication::translate("Application", "Зумбарок"));
-    Application->CreateForm(Form1);
-    Application->CreateForm(NewBox);
-    Application->CreateForm(HintBox);
-    Application->CreateForm(WinBox);
-    Application->CreateForm(LooseBox);
-    Application->CreateForm(DrawBox);
-    Application->CreateForm(AboutBox);
-    Application->CreateForm(PropertiesBox);
+    CreateGameWindows(application);
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);

@@ -14,8 +14,8 @@ void FocusEnterIfComplete(const TDigitKeypad& k) {
   if (*k.Entered == k.Limit && k.Enter->isEnabled()) k.Enter->setFocus(Qt::OtherFocusReason);
 }
 
-// Spoken once the focus has settled: a screen reader cuts short what it is
-// saying when the focus moves.
+// Spoken by the screen reader (Announce): at once while the keypad's window
+// is active, otherwise once that window is active again.
 void Say(const TDigitKeypad& k, const QString& text) {
   Announce(k.Edit, text);
 }

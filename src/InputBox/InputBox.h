@@ -16,11 +16,14 @@ class TNewBox : public TForm, public TKeypadWindow<TNewBox> {
  public:
   TNewBox();
 
-  TRadioGroup* RadioGroup1;
-  TButton* Button12;  // "Ввод"
-  TGroupBox* GroupBox1;
-  TButton* Button14;  // "Отмена"
-  TRichEdit* Edit;
+  TRadioGroup* RadioGroup1;  // "Разрядность": the number of digits, 3 to 9
+  TButton* Button12;         // "Ввод": accepts the player's secret number
+  TGroupBox* GroupBox1;      // "Ввод числа", around the keypad
+  TButton* Button14;         // "Отмена"
+  TRichEdit* Edit;           // the secret number being typed
+  // The keypad as the main window's: Button1..Button9 type 1 to 9, Button10
+  // types 0, Button11 ("<-") erases the last digit, Button13 ("Очистить")
+  // erases them all.
   TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
       *Button10, *Button11, *Button13;
 

@@ -36,20 +36,28 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   // runs again whenever the scheme changes.
   void ApplyColours();
 
-  TMemo* Memo;  // the player's log
+  // The windows' parts keep the names of the design the game was drawn
+  // with; what each one is:
+  TMemo* Memo;  // the player's log: the player's guesses and their scores
+  // The keypad: Button1..Button9 type the digits 1 to 9, Button10 types 0,
+  // Button11 ("<-") erases the last digit, Button12 ("Ввод") enters the
+  // guess and plays the turn.
   TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
       *Button10, *Button11, *Button12;
-  TRichEdit* Edit;
+  TRichEdit* Edit;  // the guess being typed
   QMenuBar* MainMenu1;
-  QMenu* Games;
+  QMenu* Games;  // "Игра"
+  // "Новая" (F2), a separator, "Сдаться" (F3), "Настройки" (F4), a separator.
   QAction *New, *N, *Hint, *Properties, *N3;
-  QMenu* Help;
+  QMenu* Help;  // "Справка"
+  // "Вызов справки" (F1), a separator, and "Выход" (in the "Игра" menu).
   QAction *CallHelp, *N10, *Exit;
-  TStatusBar* StatusBar;
-  QAction* About;
-  TLabel* Label1;
-  TMemo* Memo1;  // the computer's log
-  TLabel *Label2, *Label3;
+  TStatusBar* StatusBar;  // whose move it is, or that no game is on
+  QAction* About;         // "О программе", the About box
+  TLabel* Label1;         // the hint: the computer's number while Shift+Alt+H is held
+  TMemo* Memo1;           // the computer's log: its guesses and the scores they got
+  TLabel* Label2;         // "Компьютер", over the computer's log
+  TLabel* Label3;         // the player's name, over the player's log
 
   // The keypad's handlers Button1Click..Button11Click, FormKeyPress, and
   // DigitKey / KeypadKeys / Keypad come from TKeypadWindow, on the main

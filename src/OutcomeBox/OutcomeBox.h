@@ -34,6 +34,8 @@ class TOutcomeBox : public TForm {
  public:
   explicit TOutcomeBox(const TOutcomeDesign& design);
 
+  // The three lines of text, where each dialog's design puts them (the
+  // surrender dialog's Label1 holds the computer's number).
   TLabel *Label1, *Label2, *Label3;
   TButton* Button1;  // a new game
   TButton* Button2;  // exit

@@ -4,6 +4,8 @@
 
 #include "OutcomeBox.h"
 
+// TDrawBox: the draw dialog, shown when both have found the other's number
+// in the same move.
 class TDrawBox : public TOutcomeBox {
   Q_OBJECT
 

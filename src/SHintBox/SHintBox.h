@@ -4,6 +4,7 @@
 
 #include "OutcomeBox.h"
 
+// THintBox: the surrender dialog (F3, "Сдаться").
 class THintBox : public TOutcomeBox {
   Q_OBJECT
 

@@ -4,6 +4,8 @@
 
 #include "OutcomeBox.h"
 
+// TLooseBox: the defeat dialog, shown when the computer has found the
+// player's number first.
 class TLooseBox : public TOutcomeBox {
   Q_OBJECT
 

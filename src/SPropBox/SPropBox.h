@@ -36,10 +36,10 @@ class TPropertiesBox : public TForm {
  public:
   TPropertiesBox();
 
-  TGroupBox* GroupBox1;
-  QLineEdit* Edit1;  // the name
-  TButton* Button1;  // "Применить"
-  TButton* Button2;  // "Отмена"
+  TGroupBox* GroupBox1;  // "Имя игрока", around the name
+  QLineEdit* Edit1;      // the name
+  TButton* Button1;      // "Применить"
+  TButton* Button2;      // "Отмена"
 
   void FormActivate(QObject* sender);
   void Button1Click(QObject* sender);

@@ -4,6 +4,8 @@
 
 #include "OutcomeBox.h"
 
+// TWinBox: the victory dialog, shown when the player has found the
+// computer's number first.
 class TWinBox : public TOutcomeBox {
   Q_OBJECT
 

@@ -8,11 +8,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Application.h"
 #include "Controls.h"
+#include "Logging.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
 
@@ -200,6 +201,8 @@ void TForm::showEvent(QShowEvent* e) {
 bool TForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && BlockingModal(this) == nullptr) {
     RestoreActiveControl();
+    qCDebug(lcActivation).noquote()
+        << LogName(this) << "active; the focus on" << LogName(QApplication::focusWidget());
     if (lastActive != this) Activated();
   }
   return QWidget::event(e);

@@ -6,8 +6,16 @@
 // differ from the platform those forms were made for in the places below;
 // the form layer makes Qt behave as that platform does, so that the window
 // code says only what the windows do.  This file keeps these rules (the
-// numbers are the form layer's; the rest are in ModalShowing.h, Controls.h
-// and Application.h):
+// numbers are the form layer's); the others live where they are made:
+//   ModalShowing.h  5, 6, 10 and 14: modal showings, ending them, dialogs
+//                   that stay reachable, the keys back to the owner;
+//   Controls.h      2, 3, 12 and 13: the controls' keys, the radio group,
+//                   the focused button's look;
+//   Application.h   8 and 13: a lone Alt, F10;
+//   TitleBar.h      10 under Wayland: the dialogs' own title bar;
+//   Colours.h       15: readable colours in any colour scheme;
+//   Accessibility.h 11, in rules of its own (A1, A2, ...): what a screen
+//                   reader learns of the windows.
 //
 // 1. Disabling the control that holds the keyboard focus (or contains it)
 //    leaves the focus with the window itself, no control focused; enabling it

@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "Logging.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void TModalShowing::Run() {
 void TModalShowing::End(int result) {
   if (form_->ModalResult == mrNone) form_->ModalResult = result;
   if (inputStop_ == nullptr) inputStop_ = std::make_unique<TInputStop>(form_);
+  qCDebug(lcModal).noquote() << "showing of" << LogName(form_) << "marked to end, result"
+                             << form_->ModalResult;
   loop_.exit();
 }
 
@@ -126,6 +129,7 @@ int TForm::ShowModal() {
   // It blocks the windows of its owner chain only (rule 10).
   setWindowModality(Qt::WindowModal);
   if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
+  qCDebug(lcModal).noquote() << "showing" << LogName(this) << "over" << LogName(owner);
   show();
   raise();
   activateWindow();
@@ -142,7 +146,10 @@ int TForm::ShowModal() {
   }
   hide();
   setWindowModality(Qt::NonModal);
-  if (QWidget* next = KeyOwner(this)) ActivateAndHold(next);
+  QWidget* next = KeyOwner(this);
+  qCDebug(lcModal).noquote() << "showing of" << LogName(this) << "ended; the keys go to"
+                             << LogName(next);
+  if (next != nullptr) ActivateAndHold(next);
   if (ModalResult == mrNone) ModalResult = mrCancel;
   return ModalResult;
 }
@@ -197,7 +204,11 @@ void ActivateAndHold(QWidget* window) {
       if (w == nullptr || !w->isVisible() || w->isMinimized() || BlockingModal(w) != nullptr)
         return;
       const QWidget* active = QApplication::activeWindow();
-      if (active == nullptr || !active->isVisible()) w->activateWindow();
+      if (active == nullptr || !active->isVisible()) {
+        qCDebug(lcActivation).noquote()
+            << LogName(w) << "takes the activation back from" << LogName(active);
+        w->activateWindow();
+      }
     });
 }
 
@@ -232,6 +243,7 @@ void TDialogKeeper::Later(std::function<void()> action) {
 }
 
 void TDialogKeeper::FollowMinimised(QWidget* window) {
+  qCDebug(lcModal).noquote() << LogName(window) << "minimised: its owner and dialogs go along";
   if (IsShownModally(window)) {
     QWidget* owner = WidgetOf(window->windowHandle()->transientParent());
     if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->showMinimized();
@@ -246,6 +258,7 @@ void TDialogKeeper::FollowMinimised(QWidget* window) {
 void TDialogKeeper::BringModalForward() {
   QWidget* top = QApplication::activeModalWidget();
   if (top == nullptr) return;
+  qCDebug(lcModal).noquote() << "bringing" << LogName(top) << "forward";
   for (QWidget* w : QApplication::topLevelWidgets())
     if (IsShownModally(w) && w->isMinimized()) w->showNormal();
   top->raise();

@@ -223,6 +223,25 @@ TEST_F(NameSafety, FileProtectedFromWritingIsKept) {
   }
 }
 
+// A new file gets the modes of any new file (0666 less the umask); an old one
+// keeps its own (above).
+TEST_F(NameSafety, NewFileGetsTheModesTheUmaskLeaves) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  const QByteArray path = In("bulls.cfg");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const mode_t before = ::umask(c.umask);
+    const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
+    ::umask(before);
+    EXPECT_EQ(reason, std::nullopt);
+    EXPECT_EQ(Mode(path), c.mode);
+    ::unlink(path.constData());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The settings folder without HOME, and folder names that are not UTF-8.
 

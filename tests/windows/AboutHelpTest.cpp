@@ -653,7 +653,9 @@ void AboutHelpTest::helpLoadsOnlyFromItsOwnFolder() {
   QVERIFY(fx.Show());
   QDir root = QDir::current();
   QVERIFY(root.mkpath(QStringLiteral("help/pictures")));
+  QVERIFY(root.mkpath(QStringLiteral("help2")));  // beside the help, its name longer
   QVERIFY(WritePicture(QStringLiteral("outside.png"), Qt::red));
+  QVERIFY(WritePicture(QStringLiteral("help2/sibling.png"), Qt::red));
   QVERIFY(WritePicture(QStringLiteral("help/inside.png"), Qt::green));
   QVERIFY(WritePicture(QStringLiteral("help/pictures/below.png"), Qt::blue));
   QVERIFY(QFile::link(root.absoluteFilePath(QStringLiteral("outside.png")),
@@ -675,7 +677,7 @@ void AboutHelpTest::helpLoadsOnlyFromItsOwnFolder() {
         QStringLiteral("pictures/../../outside.png"), outside,
         QUrl::fromLocalFile(outside).toString(), QStringLiteral("link-out.png"),
         QStringLiteral("/dev/zero"), QStringLiteral("fifo.png"), QStringLiteral("big.png"),
-        QStringLiteral("qrc:/outside.png")})
+        QStringLiteral("qrc:/outside.png"), QStringLiteral("../help2/sibling.png")})
     page += "<img src=\"" + src.toUtf8() + "\">";
   page += "<p><a href=\"/dev/zero\">Ссылка</a></p></body></html>";
   QVERIFY(WriteFile(QStringLiteral("help/zumbhelp.hlp"), page));
@@ -694,7 +696,7 @@ void AboutHelpTest::helpLoadsOnlyFromItsOwnFolder() {
        {QStringLiteral("../outside.png"), QStringLiteral("pictures/../../outside.png"), outside,
         QUrl::fromLocalFile(outside).toString(), QStringLiteral("link-out.png"),
         QStringLiteral("/dev/zero"), QStringLiteral("fifo.png"), QStringLiteral("big.png"),
-        QStringLiteral("qrc:/outside.png")})
+        QStringLiteral("qrc:/outside.png"), QStringLiteral("../help2/sibling.png")})
     QVERIFY2(ImageOfPage(refused) == THelpBrowser::MissingPicture(), qPrintable(refused));
 
   // A link out of the folder shows why it is not followed, in the viewer.
@@ -1012,7 +1014,9 @@ void AboutHelpTest::helpOnADiskThatHangs() {
 
 // A picture is measured before it is decoded: one too large to be a help's
 // picture is refused; one shown smaller than it is is decoded at the size
-// shown; one shown twice is decoded once.
+// shown; one shown twice is decoded once; the pictures a viewer has decoded
+// take kHelpPicturesBytes at most together, and a picture changed on the
+// disk is decoded again.
 void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
   WindowFixture fx;
   QVERIFY(fx.Show());
@@ -1026,12 +1030,19 @@ void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
   QVERIFY(picture("fits.png", 2048, 500));       // 3.9 MB decoded
   QVERIFY(picture("photo.png", 400, 300));
   QVERIFY(QFileInfo(QStringLiteral("heavy.png")).size() < kHelpSizeLimit);
+  // Four more as large as fits.png: with it, five are more than the pictures
+  // may take together, four are not.
+  for (const char* copy : {"fits2.png", "fits3.png", "fits4.png", "fits5.png"})
+    QVERIFY(QFile::copy(QStringLiteral("fits.png"), QString::fromLatin1(copy)));
+  static_assert(4 * 2048 * 500 * 4 < kHelpPicturesBytes && 5 * 2048 * 500 * 4 > kHelpPicturesBytes);
   QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
                     "<html><body><p>Картинки</p>"
                     "<img src=\"wide.png\"><img src=\"heavy.png\"><img src=\"fits.png\">"
                     "<img src=\"photo.png\" width=\"40\" height=\"30\">"
                     "<img src=\"./photo.png\" width=\"40\" height=\"30\">"
                     "<img src=\"photo.png\" width=\"80\">"
+                    "<img src=\"fits2.png\"><img src=\"fits3.png\"><img src=\"fits4.png\">"
+                    "<img src=\"fits5.png\">"
                     "</body></html>"));
   Press(Qt::Key_F1);
   QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
@@ -1045,7 +1056,23 @@ void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
   QCOMPARE(small.size(), QSize(qCeil(40 * dpr), qCeil(30 * dpr)));
   QCOMPARE(small.pixelColor(0, 0), QColor(Qt::darkGreen));
   QCOMPARE(ImageOfPage(QStringLiteral("./photo.png")).cacheKey(), small.cacheKey());
-  QVERIFY(QTest::qWaitFor([] { return true; }, 10));
+  for (const char* copy : {"fits2.png", "fits3.png", "fits4.png"})
+    QCOMPARE(ImageOfPage(QString::fromLatin1(copy)).size(), QSize(2048, 500));
+  QVERIFY(ImageOfPage(QStringLiteral("fits5.png")) == THelpBrowser::MissingPicture());
+
+  // Changed while the viewer was closed: shown as it is now, where a copy
+  // decoded before would show the old one.
+  Press(Qt::Key_Escape);
+  QVERIFY(!Viewer()->isVisible());
+  {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QVERIFY(image.save(QStringLiteral("photo.png"), "PNG"));
+  }
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer()->isVisible());
+  Viewer()->Browser()->document()->size();
+  QCOMPARE(ImageOfPage(QStringLiteral("photo.png")).pixelColor(0, 0), QColor(Qt::darkRed));
   QVERIFY(BackToGame());
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Accessibility.h"
 #include "Help.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
@@ -171,6 +172,7 @@ class AccessibilityTest : public QObject {
   void aMoveIsAnnounced_data();
   void aMoveIsAnnounced();
   void statusAndHintChangesAreAnnounced();
+  void newsOfAnInactiveWindowWaitsInOrder();
   void heldChordAnnouncesTheHintOnce();
   void countAndStartAreAnnounced();
   void digitsWhereTheyGoNowhere_data();
@@ -418,6 +420,28 @@ void AccessibilityTest::statusAndHintChangesAreAnnounced() {
   QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
   QCOMPARE(log.Names(QAccessible::NameChanged, Form1->Label1), (QStringList{hint, QString()}));
   QCOMPARE(Notifications(log), QStringList{QStringLiteral("Кряк! ") + Apart(ComputerSecret())});
+}
+
+// News announced while its window is not active waits for the window: all
+// of it, in the order it came, spoken once as the window is active again;
+// news of the active window is spoken at once.
+void AccessibilityTest::newsOfAnInactiveWindowWaitsInOrder() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  EventLog log;
+  QWindow elsewhere;  // not a window of the game's
+  elsewhere.resize(50, 50);
+  elsewhere.show();
+  elsewhere.requestActivate();
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 2000));
+  for (const char* news : {"первое", "второе", "третье"})
+    Announce(Form1->Edit, QString::fromUtf8(news));
+  QCOMPARE(Notifications(log), QStringList());
+  Form1->activateWindow();
+  QTRY_COMPARE(Notifications(log), QStringList{QStringLiteral("первое второе третье")});
+  Announce(Form1->Edit, QStringLiteral("сразу"));
+  QCOMPARE(Notifications(log),
+           (QStringList{QStringLiteral("первое второе третье"), QStringLiteral("сразу")}));
 }
 
 // Held, the chord repeats as the window system repeats a held key: a

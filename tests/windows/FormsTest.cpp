@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the form layer, on real Qt windows.
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -86,6 +87,8 @@ enum class Away { ModalDialog, OtherWindow, OtherApplication };
 // A modal showing over the owner ends on its own, or after a second one over
 // it, while it stays shown or while its own showing is ending too.
 enum class Chain { One, NestedBeneathStays, NestedBeneathEnds };
+// What stands in the way of the keys going back when a showing ends.
+enum class Astray { HiddenDialogActive, OwnerOffTheScreen };
 enum class Meanwhile { Nothing, DisabledAndEnabled, FocusTakenOff };
 enum class Pick {
   ClickNew,
@@ -103,6 +106,7 @@ enum class Pick {
 
 Q_DECLARE_METATYPE(Away)
 Q_DECLARE_METATYPE(Chain)
+Q_DECLARE_METATYPE(Astray)
 Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Pick)
 
@@ -127,6 +131,8 @@ class FormsTest : public QObject {
   void aModalDialogCannotBeLost();
   void theOwnerHasTheKeysWhenAShowingEnds_data();
   void theOwnerHasTheKeysWhenAShowingEnds();
+  void theKeysGoToAWindowOnTheScreen_data();
+  void theKeysGoToAWindowOnTheScreen();
   void radioGroupClicksOnceHoweverPicked_data();
   void radioGroupClicksOnceHoweverPicked();
   void radioGroupKeys_data();
@@ -381,32 +387,44 @@ void FormsTest::aModalDialogCannotBeLost() {
   dialog.OnActivate = [&](QObject*) { ++activations; };
   ModalDriver driver;
   QStringList failures;
+  // After each step, what the game does in answer to it (queued, once the
+  // window system's event has been dealt with) is done before the next.
   auto check = [&](bool ok, const char* what) {
     if (!ok) failures << QString::fromUtf8(what);
+    QCoreApplication::processEvents();
   };
   auto dialogActive = [&] {
     return QTest::qWaitFor(
         [&] { return !dialog.isMinimized() && QApplication::activeWindow() == &dialog; }, 2000);
   };
+  // Each step waits for the window system's answer to the last: a real
+  // window manager minimises or restores a window only a while after it was
+  // asked to, and a step taken before would be undone by that late answer.
+  WindowSystemReports reports({&owner, &dialog});
+  const auto both = [&](bool minimised) {
+    return reports.Minimised(&owner, minimised) && reports.Minimised(&dialog, minimised);
+  };
   driver.WhenActive(&dialog, [&] {
     check(dialog.windowHandle()->transientParent() == owner.windowHandle(), "owned");
     // A window manager that activates the owner on a click.
+    const int ownerActivations = reports.Activations(&owner);
     owner.activateWindow();
-    QTest::qWait(50);
+    check(QTest::qWaitFor([&] { return reports.Activations(&owner) > ownerActivations; }, 2000),
+          "the owner activated");
     check(dialogActive(), "activating the owner activates the dialog");
     owner.showMinimized();
-    check(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 2000), "minimised along");
+    check(both(true), "minimised along");
     owner.showNormal();
-    check(dialogActive(), "restored along");
+    check(both(false) && dialogActive(), "restored along");
     dialog.showMinimized();
-    check(QTest::qWaitFor([&] { return owner.isMinimized(); }, 2000), "takes the owner along");
+    check(both(true), "takes the owner along");
     owner.showNormal();
-    check(dialogActive(), "the owner restored brings it back");
+    check(both(false) && dialogActive(), "the owner restored brings it back");
     dialog.Close();
   });
   dialog.ShowModal();
   QCOMPARE(driver.Missed(), 0);
-  QCOMPARE(failures, QStringList());
+  QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral(", "))));
   QCOMPARE(activations, 1);
   QVERIFY(BecomesActive(&owner));  // the owner is usable again afterwards
   QVERIFY(!owner.isMinimized());
@@ -463,6 +481,65 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
     QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1").arg(run)));
     QVERIFY(wm.Losses() > lossesBefore);  // it did lose the activation
   }
+}
+
+void FormsTest::theKeysGoToAWindowOnTheScreen_data() {
+  QTest::addColumn<Astray>("astray");
+  QTest::newRow("the hidden dialog is made active again") << Astray::HiddenDialogActive;
+  QTest::newRow("the dialog beneath has left the screen") << Astray::OwnerOffTheScreen;
+}
+
+// When a showing ends, the keys go to a window on the screen: the main
+// window takes the activation back from a dialog that the window system
+// makes active again after it was hidden, and passes over a dialog beneath
+// that has left the screen meanwhile (its own showing still on).
+void FormsTest::theKeysGoToAWindowOnTheScreen() {
+  QFETCH(Astray, astray);
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  Box beneath;
+  Box dialog;
+  ModalDriver driver;
+  // A window system that activates the dialog again a moment after it has
+  // left the screen.
+  QMetaObject::Connection late;
+  bool reported = false;
+  bool activeWhileHidden = false;
+  if (astray == Astray::HiddenDialogActive) {
+    dialog.winId();
+    late = connect(dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [&](bool visible) {
+      if (!visible)
+        QTimer::singleShot(5, &dialog, [&] {
+          QWindowSystemInterface::handleWindowActivated(dialog.windowHandle());
+          QWindowSystemInterface::flushWindowSystemEvents();
+          activeWhileHidden = QApplication::activeWindow() == &dialog && !dialog.isVisible();
+          reported = true;
+        });
+    });
+    driver.WhenActive(&dialog, [&] { dialog.Close(); });
+    dialog.ShowModal();
+  } else {
+    bool ownerBack = false;
+    driver.WhenActive(&beneath, [&] {
+      driver.WhenActive(&dialog, [&] {
+        beneath.hide();
+        dialog.Close();
+      });
+      dialog.ShowModal();
+      ownerBack = BecomesActive(&owner);
+      beneath.Close();
+    });
+    beneath.ShowModal();
+    QVERIFY(ownerBack);
+  }
+  QCOMPARE(driver.Missed(), 0);
+  if (astray == Astray::HiddenDialogActive) {
+    QVERIFY(QTest::qWaitFor([&] { return reported; }, 1000));
+    QVERIFY(activeWhileHidden);  // the window system did as it was told
+  }
+  disconnect(late);
+  QVERIFY(BecomesActive(&owner));
 }
 
 void FormsTest::radioGroupClicksOnceHoweverPicked_data() {
@@ -619,12 +696,11 @@ void FormsTest::aFocusedControlLooksFocused() {
   QRadioButton* item = box.Group->Item(1);
   const QImage plainItem = item->grab().toImage();
 
-  // A default button, as the style draws the one Return presses.
-  QPushButton reference(QStringLiteral("After"), box.Client());
-  reference.setGeometry(box.After->geometry());
-  reference.setDefault(true);
-  reference.setFocusPolicy(Qt::NoFocus);
-
+  // The focus given by the program, before any key has moved it: a window
+  // that the keyboard never used shows no focus marks of Qt's own.
+  box.Group->SetFocus();
+  QVERIFY(item->hasFocus());
+  QVERIFY(item->grab().toImage() != plainItem);
   box.After->setFocus(Qt::OtherFocusReason);  // as the game moves it
   QVERIFY(box.After->hasFocus());
   const QImage byProgram = box.After->grab().toImage();
@@ -635,18 +711,18 @@ void FormsTest::aFocusedControlLooksFocused() {
   QTest::keyClick(Active(), Qt::Key_Tab);
   QVERIFY(box.After->hasFocus());
   QCOMPARE(box.After->grab().toImage(), byProgram);
-  // The frame is the default button's (a focus rect is drawn inside it).
-  const QImage def = reference.grab().toImage();
-  const int w = def.width() - 1, h = def.height() - 1;
-  for (const QPoint p : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h), QPoint(w, h / 2)})
-    QCOMPARE(byProgram.pixel(p), def.pixel(p));
-  QVERIFY(def.pixel(w / 2, 0) != plainButton.pixel(w / 2, 0));
 
-  box.Group->SetFocus();
-  QVERIFY(item->hasFocus());
-  QVERIFY(item->grab().toImage() != plainItem);
+  // Drawn as the style draws the default button (the one Return presses)
+  // when the keyboard has given it the focus: a plain Qt button of the same
+  // size and caption, made the default and focused after the Tab presses.
+  QPushButton reference(QStringLiteral("After"), box.Client());
+  reference.setGeometry(box.After->geometry());
+  reference.setDefault(true);
+  reference.show();
+  reference.setFocus(Qt::TabFocusReason);
+  QVERIFY(reference.hasFocus());
+  QCOMPARE(byProgram, reference.grab().toImage());
 }
-
 
 // A window opens at its designed place when its frame fits there, and is
 // moved onto the screen's available area as far as the place would leave

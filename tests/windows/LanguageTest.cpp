@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "GameWindows.h"
 #include "Guards.h"
 #include "Help.h"
 #include "InputBox.h"
@@ -102,16 +103,7 @@ QJsonObject HelpLookups(const QTemporaryDir& here) {
 // the game's start and of that move; and the victory dialog's texts.  The
 // player's number is 123456789 and the computer's 987654321: the move
 // 123456789 scores 1 bull and 8 cows.
-QJsonObject MainWindowTexts(const QTemporaryDir& dir) {
-  // No name file of the tester's: the default name.
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-  Application->CreateForm(Form1);
-  Application->CreateForm(NewBox);
-  Application->CreateForm(HintBox);
-  Application->CreateForm(WinBox);
-  Application->CreateForm(LooseBox);
-  Application->CreateForm(DrawBox);
-  Application->CreateForm(PropertiesBox);
+QJsonObject MainWindowTexts() {
   QJsonObject main;
   main[QStringLiteral("caption")] = Form1->windowTitle();
   QJsonArray menus;
@@ -163,11 +155,12 @@ int Report(int argc, char** argv) {
   // As main starts the game.
   Application->Initialize();
   Application->SetTitle(QCoreApplication::translate("Application", "Зумбарок"));
-  Application->CreateForm(AboutBox);
-
   QTemporaryDir dir;
   if (!dir.isValid()) return 2;
   QDir::setCurrent(dir.path());
+  // No name file of the tester's: the default name.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+  CreateGameWindows(application);
 
   QJsonObject report;
   report[QStringLiteral("language")] = GameLanguage();
@@ -207,7 +200,7 @@ int Report(int argc, char** argv) {
       {QStringLiteral("found"), HelpLookups(dir)},
   };
 
-  report[QStringLiteral("main")] = MainWindowTexts(dir);
+  report[QStringLiteral("main")] = MainWindowTexts();
 
   report[QStringLiteral("systemError")] = SystemErrorText(ENOSPC);
   report[QStringLiteral("exception")] = ExceptionMessage(std::runtime_error("boom"));

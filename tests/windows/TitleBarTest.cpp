@@ -16,6 +16,7 @@ class TitleBarTest : public QObject {
 
  private slots:
   void dialogsCarryOnlyACloseBox();
+  void theCaptionFollowsTheWindow();
 };
 
 void TitleBarTest::dialogsCarryOnlyACloseBox() {
@@ -31,24 +32,42 @@ void TitleBarTest::dialogsCarryOnlyACloseBox() {
 
   for (TForm* dialog : {static_cast<TForm*>(AboutBox), static_cast<TForm*>(PropertiesBox),
                         static_cast<TForm*>(HintBox), static_cast<TForm*>(NewBox)}) {
-    const QString caption = dialog->windowTitle();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    auto* bar = dialog->findChild<TTitleBar*>();
-    if (wayland) {
-      QVERIFY2(bar != nullptr, qPrintable(caption));
-      QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
-      QVERIFY(dialog->windowHandle()->frameMargins().isNull());  // no decoration of Qt's
-      QCOMPARE(bar->Caption()->text(), caption);
-      // The close box and nothing else to press.
-      QCOMPARE(bar->findChildren<QAbstractButton*>().size(), qsizetype(1));
-      QTest::mouseClick(bar->CloseBox(), Qt::LeftButton);
-      QTRY_VERIFY(!dialog->isVisible());
-    } else {
-      QVERIFY2(bar == nullptr, qPrintable(caption));
-      QVERIFY(!(dialog->windowFlags() & Qt::FramelessWindowHint));
-      dialog->hide();
+    // Shown twice, its caption changed between the showings.
+    const QString designed = dialog->windowTitle();
+    for (const QString& caption : {designed, designed + QStringLiteral(" (2)")}) {
+      dialog->setWindowTitle(caption);
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      const QList<TTitleBar*> bars = dialog->findChildren<TTitleBar*>();
+      if (wayland) {
+        QCOMPARE(bars.size(), qsizetype(1));
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(dialog->windowHandle()->frameMargins().isNull());  // no decoration of Qt's
+        QCOMPARE(bars[0]->Caption()->text(), caption);
+        // The close box and nothing else to press.
+        QCOMPARE(bars[0]->findChildren<QAbstractButton*>().size(), qsizetype(1));
+        QTest::mouseClick(bars[0]->CloseBox(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+      } else {
+        QVERIFY2(bars.isEmpty(), qPrintable(caption));
+        QVERIFY(!(dialog->windowFlags() & Qt::FramelessWindowHint));
+        dialog->hide();
+      }
     }
+    dialog->setWindowTitle(designed);
+  }
+}
+
+// Wherever a bar is used, its caption is the window's at every showing.
+void TitleBarTest::theCaptionFollowsTheWindow() {
+  QWidget window;
+  auto* bar = new TTitleBar(&window);
+  for (const QString& caption : {QStringLiteral("Первый показ"), QStringLiteral("Второй показ")}) {
+    window.setWindowTitle(caption);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(bar->Caption()->text(), caption);
+    window.hide();
   }
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Application.h"
+#include "GameWindows.h"
 #include "InputBox.h"
 #include "Language.h"
 #include "MainBox.h"
@@ -82,14 +83,7 @@ class WindowFixture {
     initialized = true;
     if (!language_.isEmpty()) InstallGameLanguage({language_});
     app_->SetTitle(QStringLiteral("Зумбарок"));
-    app_->CreateForm(Form1);
-    app_->CreateForm(NewBox);
-    app_->CreateForm(HintBox);
-    app_->CreateForm(WinBox);
-    app_->CreateForm(LooseBox);
-    app_->CreateForm(DrawBox);
-    app_->CreateForm(AboutBox);
-    app_->CreateForm(PropertiesBox);
+    CreateGameWindows(*app_);
   }
   ~WindowFixture() {
     app_.reset();

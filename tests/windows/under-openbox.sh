@@ -1,0 +1,47 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a window test on X11 under a real window manager: an X server of its
+# own (Xvfb) and Openbox on it, started here and ended with the test.  What
+# the offscreen platform only simulates (activation, minimising, a dialog's
+# owner) is then done by Openbox.  Without Xvfb or Openbox it is skipped.
+#   under-openbox.sh TEST [ARGUMENTS...]
+for tool in Xvfb openbox; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb=
+wm=
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The server picks a free display and writes its number once it accepts
+# clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "under-openbox: Xvfb did not start"; exit 1; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# Openbox runs its start-up command once it manages the screen.
+HOME=$work XDG_CONFIG_HOME=$work openbox --sm-disable --startup "touch $work/wm-ready" \
+  >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 200); do
+  [ -e "$work/wm-ready" ] && break
+  sleep 0.05
+done
+[ -e "$work/wm-ready" ] || { cat "$work/openbox.log"; echo "under-openbox: Openbox did not start"; exit 1; }
+
+status=0
+QT_QPA_PLATFORM=xcb "$@" || status=$?
+exit $status
