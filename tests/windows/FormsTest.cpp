@@ -753,17 +753,18 @@ void FormsTest::aWindowIsPlacedOnTheScreen() {
   box.SetDesignedPosition(place.x(), place.y());
   box.show();
   QVERIFY(QTest::qWaitForWindowExposed(&box));
-  const QRect frame = box.frameGeometry();
-  if (exact) QCOMPARE(frame.topLeft(), place);
-  QVERIFY2(area.contains(frame.topLeft()),
-           qPrintable(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y())));
-  if (extraWidth == 0) {
-    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                  .arg(frame.x())
-                                                  .arg(frame.y())
-                                                  .arg(frame.width())
-                                                  .arg(frame.height())));
-  }
+  // Under a window manager the frame comes a moment after the window is
+  // shown, and the window is placed again then: wait for where it settles.
+  const auto onScreen = [&] {
+    const QRect frame = box.frameGeometry();
+    return extraWidth == 0 ? area.contains(frame) : area.contains(frame.topLeft());
+  };
+  if (exact) QTRY_COMPARE(box.frameGeometry().topLeft(), place);
+  QTRY_VERIFY2(onScreen(), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                          .arg(box.frameGeometry().x())
+                                          .arg(box.frameGeometry().y())
+                                          .arg(box.frameGeometry().width())
+                                          .arg(box.frameGeometry().height())));
 }
 
 QTEST_MAIN(FormsTest)
