@@ -828,6 +828,12 @@ void AccessibilityTest::windowsOwnFocusSaysNothing() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(DialogAccepted);
   QCOMPARE(inDialog.join(u'|'), QStringLiteral("5|rest"));
+  // Nor is the dialog read again with each of its notifications: a
+  // notification is the application's, not among the dialog's children.
+  auto* notice = NewBox->findChild<QWidget*>(QStringLiteral("zumbarok_announcement"));
+  QVERIFY(notice != nullptr);
+  QCOMPARE(Iface(notice)->parent()->role(), QAccessible::Application);
+  QCOMPARE(Iface(NewBox)->indexOfChild(Iface(notice)), -1);
   QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
   SetComputerSecret(QStringLiteral("98765"));
   NoEnding noEnding;
@@ -992,10 +998,10 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
       return s.name == item->text(QAccessible::Name) && s.role == QAccessible::MenuItem;
     }));
   }
-  // Greyed: its darkest ink is lighter than that of an available item.
-  games->setActiveAction(Form1->Hint);
-  const QImage image = games->grab().toImage();
-  const auto darkest = [&](QAction* a) {
+  // Greyed, reached or not: its darkest ink is lighter than that of an
+  // available item.
+  const auto darkest = [games](QAction* a) {
+    const QImage image = games->grab().toImage();
     const QRect r = games->actionGeometry(a);
     const qreal ratio = image.devicePixelRatio();
     int least = 255;
@@ -1004,8 +1010,13 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
         least = std::min(least, qGray(image.pixel(x, y)));
     return least;
   };
-  QVERIFY2(darkest(Form1->Hint) > darkest(Form1->New) + 40,
-           qPrintable(QStringLiteral("%1, %2").arg(darkest(Form1->Hint)).arg(darkest(Form1->New))));
+  games->setActiveAction(Form1->New);
+  const int available = darkest(Form1->Properties);
+  const int passed = darkest(Form1->Hint);
+  games->setActiveAction(Form1->Hint);
+  const int greyWhenReached = darkest(Form1->Hint);
+  QVERIFY2(passed > available + 40 && greyWhenReached > available + 40,
+           qPrintable(QStringLiteral("%1, %2, %3").arg(available).arg(passed).arg(greyWhenReached)));
   // Return on it does nothing.
   QTest::keyClick(games, Qt::Key_Return);
   QVERIFY(!HintBox->isVisible());
