@@ -167,6 +167,13 @@ void TMemo::UpdateReader() {
     return;
   }
   if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+  // A log with nothing in it (before the first game) is not reached.
+  if (toPlainText().isEmpty()) {
+    QWidget* w = window();
+    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
+    reader_->setFocusPolicy(Qt::NoFocus);
+    return;
+  }
   reader_->setFocusPolicy(Qt::StrongFocus);
   setTabOrder(this, reader_);
 }

@@ -81,7 +81,8 @@ class TLabel : public QLabel {
 // lines that stands beneath it (never seen, the memo covers it), takes the
 // memo's place in the tab order while the memo is disabled, so that a
 // player who cannot see the greyed lines reaches them with Tab and reads
-// them line by line.  The reader takes no focus while the memo is enabled.
+// them line by line.  The reader takes no focus while the memo is enabled,
+// nor while it is empty.
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
 

@@ -742,10 +742,14 @@ QString CaretLine(QWidget* text) {
 // After a game the logs still look disabled, and are; yet Tab reaches each
 // of them, the player's first, and the arrow keys read it line by line, each
 // line as it is drawn.  Nothing of it shows on the screen.  A new game takes
-// the logs back as they were.
+// the logs back as they were; before the first, the empty logs are not
+// reached.
 void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   WindowFixture fx;
   QVERIFY(fx.Show());
+  // Before the first game the logs are empty, and Tab reaches nothing.
+  Press(Qt::Key_Tab);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
   WindowFixture::Play(4);
   const QStringList player = {QStringLiteral("1  1234  Быков: 0  Коров: 1"),
                               QStringLiteral("2  5678  Быков: 1  Коров: 0")};
