@@ -52,9 +52,7 @@ class WindowAccessible : public QAccessibleWidget {
     QList<QAccessibleInterface*> children;
     for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
       QAccessibleInterface* c = QAccessibleWidget::child(i);
-      if (c != nullptr && c->object() != nullptr &&
-          c->object()->objectName() == QLatin1String("zumbarok_announcement"))
-        continue;
+      if (c != nullptr && c->object() != nullptr && c->object()->inherits("NoticeItem")) continue;
       children << c;
     }
     return children;
@@ -212,20 +210,34 @@ class FocusRestAccessible : public QAccessibleWidget {
   }
 };
 
-// Rule A4: the window's notification, one per window, shown again for each
-// announcement.  It paints nothing, takes no focus and lets the mouse through.
-// What is announced while its window is not the active one waits until it
-// is: the screen reader first speaks the window and its focused control as
-// the window becomes active, and would cut short whatever it was saying.
-class Notice : public QWidget {
+// Rule A4: a notification, one for each announcement.  It paints nothing,
+// takes no focus and lets the mouse through.  A screen reader reads its text
+// a moment after it is shown: a notification shown again with a new text
+// while the last one was still to be read was heard twice with the newer
+// text, and the older text not at all.
+class NoticeItem : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Notice(QWidget* window) : QWidget(window) {
+  NoticeItem(QWidget* window, const QString& text) : QWidget(window) {
     setObjectName(QStringLiteral("zumbarok_announcement"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
+    setAccessibleName(text);
+  }
+};
+
+// The notifications of a window, one at a time.  What is announced while its
+// window is not the active one waits until it is: the screen reader first
+// speaks the window and its focused control as the window becomes active,
+// and would cut short whatever it was saying.
+class Notice : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Notice(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("zumbarok_announcer"));
     window->installEventFilter(this);
     fallback_.setSingleShot(true);
     fallback_.setInterval(kLongestWait);
@@ -233,8 +245,7 @@ class Notice : public QWidget {
   }
 
   void Say(const QString& text) {
-    QWidget* w = window();
-    if (w->isVisible() && QApplication::activeWindow() != w) {
+    if (window_->isVisible() && QApplication::activeWindow() != window_) {
       pending_ = pending_.isEmpty() ? text : pending_ + u' ' + text;
       fallback_.start();
       return;
@@ -245,19 +256,22 @@ class Notice : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != window()) return false;
+    if (watched != window_) return false;
     // Queued, so that the focus is placed before the text is spoken.
     if (e->type() == QEvent::WindowActivate && !pending_.isEmpty())
       QTimer::singleShot(0, this, &Notice::SpeakPending);
     // Left shown, it would be shown again with its window, and the last
     // news of the window's previous showing spoken once more.
-    if (e->type() == QEvent::Hide && !e->spontaneous()) hide();
+    if (e->type() == QEvent::Hide && !e->spontaneous() && shown_ != nullptr) shown_->hide();
     return false;
   }
 
  private:
   // However long the window takes to become active, the words are not lost.
   static constexpr int kLongestWait = 1500;
+  // How long a notification that was replaced lives on, for a screen reader
+  // that has still to read it.
+  static constexpr int kReadingTime = 5000;
 
   void SpeakPending() {
     fallback_.stop();
@@ -267,14 +281,20 @@ class Notice : public QWidget {
     Show(text);
   }
 
-  // Shown again, it is a new notification: the screen reader speaks it even
-  // when the text is the same as the last one.
+  // A new notification, which the screen reader speaks even when the text
+  // is the same as the last one.
   void Show(const QString& text) {
-    hide();
-    setAccessibleName(text);
-    show();
+    if (shown_ != nullptr) {
+      shown_->hide();
+      shown_->setObjectName(QStringLiteral("zumbarok_announcement_replaced"));
+      QTimer::singleShot(kReadingTime, shown_.data(), &QObject::deleteLater);
+    }
+    shown_ = new NoticeItem(window_, text);
+    shown_->show();
   }
 
+  QWidget* window_;
+  QPointer<NoticeItem> shown_;
   QString pending_;
   QTimer fallback_;
 };
@@ -284,7 +304,7 @@ class Notice : public QWidget {
 // time one is shown.
 class NoticeAccessible : public QAccessibleWidget {
  public:
-  explicit NoticeAccessible(Notice* notice)
+  explicit NoticeAccessible(NoticeItem* notice)
       : QAccessibleWidget(notice, QAccessible::Notification) {}
 
   QAccessibleInterface* parent() const override {
@@ -423,7 +443,7 @@ class MenuAccessible : public QAccessibleWidget {
 // widget is recognised by a cast that fails once its own destructor has run,
 // so that no interface is made for a widget that is going away.
 QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* object) {
-  if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeAccessible(notice);
+  if (auto* notice = dynamic_cast<NoticeItem*>(object)) return new NoticeAccessible(notice);
   if (auto* rest = dynamic_cast<FocusRest*>(object)) return new FocusRestAccessible(rest);
   if (auto* form = qobject_cast<TForm*>(object)) return new WindowAccessible(form);
   if (auto* label = qobject_cast<TLabel*>(object)) return new DialogTextAccessible(label);
@@ -509,8 +529,8 @@ void InstallAccessibility() {
 
 void Announce(QWidget* control, const QString& text) {
   QWidget* window = control->window();
-  auto* notice = window->findChild<Notice*>(QStringLiteral("zumbarok_announcement"),
-                                             Qt::FindDirectChildrenOnly);
+  auto* notice =
+      window->findChild<Notice*>(QStringLiteral("zumbarok_announcer"), Qt::FindDirectChildrenOnly);
   if (notice == nullptr) notice = new Notice(window);
   notice->Say(text);
 }

@@ -197,6 +197,7 @@ class AccessibilityTest : public QObject {
   void helpReadsRowByRow();
   void menusSpeakKeysAndReachUnavailableItems();
   void settingsSayTheNameOnce();
+  void quickAnnouncementsKeepTheirWords();
 };
 
 // Qt raises its accessibility events only while an assistive technology
@@ -1061,6 +1062,23 @@ void AccessibilityTest::settingsSayTheNameOnce() {
   QCOMPARE(told.join(u' '), QStringLiteral("focus"));
   QCOMPARE(runStart, 0);
   QCOMPARE(runEnd, int(DefaultPlayerName().size()));
+}
+
+// Announcements in quick succession (keys that waited while the game was
+// busy) are each read whole, once: a screen reader reads a notification's
+// text a moment after it is shown, so each is a notification of its own,
+// whose text stays its own however soon the next one comes.
+void AccessibilityTest::quickAnnouncementsKeepTheirWords() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  EventLog log;
+  Type(QStringLiteral("123"));
+  QStringList readLater;
+  for (const Seen& s : log.Of(QAccessible::ObjectShow))
+    if (s.role == QAccessible::Notification) readLater << Iface(s.object)->text(QAccessible::Name);
+  QCOMPARE(readLater,
+           (QStringList{QStringLiteral("1"), QStringLiteral("1 2"), QStringLiteral("1 2 3")}));
 }
 
 QTEST_MAIN(AccessibilityTest)
