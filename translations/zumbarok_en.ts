@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>Accessibility</name>
+    <message>
+        <source>%1 здесь не действует. Кнопки: %2.</source>
+        <extracomment>%1: the key (Escape, Enter); %2: the window&apos;s buttons, separated by commas.</extracomment>
+        <translation>%1 does nothing here. Buttons: %2.</translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>Зумбарок</source>
@@ -364,6 +372,13 @@ These places were searched:
         <translation>
             <numerusform>%n digit chosen</numerusform>
             <numerusform>%n digits chosen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>выбрано %n цифр; другая разрядность — Tab, затем стрелки</source>
+        <translation>
+            <numerusform>%n digit chosen; another count: Tab, then the arrow keys</numerusform>
+            <numerusform>%n digits chosen; another count: Tab, then the arrow keys</numerusform>
         </translation>
     </message>
 </context>

@@ -100,3 +100,10 @@ QString SpokenCountChosen(int n) {
   return CountPhrase(QT_TRANSLATE_N_NOOP("Spoken", "выбрано %n цифр"), n,
                      QStringLiteral("выбрано ") + RussianDigitCount(n));
 }
+
+QString SpokenCountHowToChange(int n) {
+  return CountPhrase(
+      QT_TRANSLATE_N_NOOP("Spoken", "выбрано %n цифр; другая разрядность — Tab, затем стрелки"), n,
+      QStringLiteral("выбрано ") + RussianDigitCount(n) +
+          QStringLiteral("; другая разрядность — Tab, затем стрелки"));
+}

@@ -32,3 +32,7 @@ QString SpokenEntryCount(int entered, int limit);  // "набрано 3 цифр
 QString SpokenDigitsGoElsewhere();
 // The digit count chosen in the new game dialog.
 QString SpokenCountChosen(int n);  // "выбрано 6 цифр"
+// An arrow key once the focus has left the chosen count: the count, and
+// how to choose another.
+// "выбрано 6 цифр; другая разрядность — Tab, затем стрелки"
+QString SpokenCountHowToChange(int n);

@@ -63,6 +63,13 @@ TNewBox::TNewBox()
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   OnActivate = [this](QObject* s) { FormActivate(s); };
+  // An arrow key does nothing once a count is chosen and the focus has left
+  // the count; the player hears the count and how to choose another.
+  OnKeyDown = [this](QObject*, int key, TShiftState shift) {
+    if (!shift.Shift && !shift.Alt && !shift.Ctrl &&
+        (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right))
+      Announce(this, SpokenCountHowToChange(Engine->Digits));
+  };
   RadioGroup1->OnClick = [this](QObject* s) { RadioGroup1Click(s); };
   ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
   // The digit count, "Очистить" and "Отмена" type no digits.

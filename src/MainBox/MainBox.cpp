@@ -156,6 +156,10 @@ TForm1::TForm1()
   OnKeyUp = [this](QObject* s, int k, TShiftState sh) { FormKeyUp(s, k, sh); };
   ConnectKeypad();  // the keys, and OnKeyPress of the window and the keys
   Memo->OnKeyPress = OnKeyPress;
+  // Keys typed while a finished game's log is read: no game is on, which the
+  // window's handler says of a digit or Return.
+  Memo->OnReaderKeyPress = OnKeyPress;
+  Memo1->OnReaderKeyPress = OnKeyPress;
   ListenForStrayDigits({Memo1});  // the computer's log types nothing
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });

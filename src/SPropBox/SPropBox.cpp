@@ -79,13 +79,32 @@ TPropertiesBox::TPropertiesBox() : TForm(tr("Настройки"), 274, 130) {
 }
 
 void TPropertiesBox::FormActivate(QObject*) {
-  // A name read from a damaged file may hold characters the file cannot
-  // store; the validator leaves them out of the edit box.
-  Edit1->setText(PlayerName);
   // As a window's edit box does when it takes the focus: the whole name is
   // selected, so that typing replaces it.  (The window may not be active
   // yet, so its focus widget is asked rather than the application's.)
-  if (focusWidget() == Edit1) Edit1->selectAll();
+  ShowName(focusWidget() == Edit1);
+}
+
+void TPropertiesBox::setVisible(bool visible) {
+  // The first showing gives the focus to the field, the first in tab order.
+  if (visible && !isVisible()) ShowName(focusWidget() == Edit1 || focusWidget() == nullptr);
+  TForm::setVisible(visible);
+}
+
+void TPropertiesBox::ShowName(bool select) {
+  // A name read from a damaged file may hold characters the file cannot
+  // store; the validator leaves them out of the edit box.
+  QString shown = PlayerName;
+  int cursor = 0;
+  Edit1->validator()->validate(shown, cursor);
+  const int end = static_cast<int>(shown.size());
+  const bool already =
+      Edit1->text() == shown &&
+      (select ? Edit1->selectedText() == shown && (end == 0 || Edit1->hasSelectedText())
+              : !Edit1->hasSelectedText() && Edit1->cursorPosition() == end);
+  if (already) return;
+  Edit1->setText(PlayerName);
+  if (select) Edit1->selectAll();
 }
 
 void TPropertiesBox::Button1Click(QObject*) {

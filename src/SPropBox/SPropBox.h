@@ -44,6 +44,16 @@ class TPropertiesBox : public TForm {
   void FormActivate(QObject* sender);
   void Button1Click(QObject* sender);
   void Button2Click(QObject* sender);
+
+  // The name is put into its field before the dialog is shown, as
+  // FormActivate leaves it, so that a screen reader reads the field once as
+  // it takes the focus and hears no change of it afterwards.
+  void setVisible(bool visible) override;
+
+ private:
+  // The field holds PlayerName, all of it selected when `select`, or else
+  // with the cursor at its end; nothing changes when it does already.
+  void ShowName(bool select);
 };
 
 extern TPropertiesBox* PropertiesBox;

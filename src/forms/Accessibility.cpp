@@ -3,8 +3,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -29,6 +35,87 @@ class WindowAccessible : public QAccessibleWidget {
       return widget()->windowTitle();
     return QAccessibleWidget::text(t);
   }
+
+  // The window's notification belongs to the application (rule A4), not to
+  // the window: it is not among the window's children.
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
+  }
+
+ private:
+  QList<QAccessibleInterface*> Children() const {
+    QList<QAccessibleInterface*> children;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      QAccessibleInterface* c = QAccessibleWidget::child(i);
+      if (c != nullptr && c->object() != nullptr && c->object()->inherits("NoticeItem")) continue;
+      children << c;
+    }
+    return children;
+  }
+};
+
+// The name field of the settings, a plain line edit.  Qt's own interface
+// tells a screen reader that each character is a run of text attributes of
+// no length, and Orca, joining the runs, reads the text without its last
+// character ("Игро").  Here the whole text is one run.
+class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit LineEditAccessible(QLineEdit* edit)
+      : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Edit()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !Edit()->isReadOnly();
+    s.readOnly = Edit()->isReadOnly();
+    s.selectableText = true;
+    return s;
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !Edit()->hasSelectedText()) return;
+    *start = Edit()->selectionStart();
+    *end = *start + static_cast<int>(Edit()->selectedText().size());
+  }
+  int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { Edit()->deselect(); }
+  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return Edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return Edit()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
+  QRect characterRect(int offset) const override {
+    const QFontMetrics fm = Edit()->fontMetrics();
+    const QString t = Edit()->text();
+    const QRect inside = Edit()->contentsRect();
+    const int x = inside.left() + fm.horizontalAdvance(t.left(offset));
+    const int w = offset < t.size() ? fm.horizontalAdvance(t.at(offset)) : 0;
+    return {Edit()->mapToGlobal(QPoint(x, inside.top())), QSize(w, inside.height())};
+  }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
 // Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item
@@ -94,20 +181,63 @@ class DialogTextAccessible : public QAccessibleWidget {
   }
 };
 
-// Rule A4: the window's notification, one per window, shown again for each
-// announcement.  It paints nothing, takes no focus and lets the mouse through.
-// What is announced while its window is not the active one waits until it
-// is: the screen reader first speaks the window and its focused control as
-// the window becomes active, and would cut short whatever it was saying.
-class Notice : public QWidget {
+// Rule A7: where a screen reader sees the focus while the window itself
+// holds it.  It paints nothing, takes no focus of its own and lets the mouse
+// through.
+class FocusRest : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Notice(QWidget* window) : QWidget(window) {
+  explicit FocusRest(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("zumbarok_focus_rest"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    show();
+  }
+};
+
+class FocusRestAccessible : public QAccessibleWidget {
+ public:
+  explicit FocusRestAccessible(FocusRest* rest) : QAccessibleWidget(rest, QAccessible::Client) {}
+
+  // A screen reader takes a focus event only from what says it is focused.
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.focusable = true;
+    s.focused = QApplication::focusWidget() == widget()->window();
+    return s;
+  }
+};
+
+// Rule A4: a notification, one for each announcement.  It paints nothing,
+// takes no focus and lets the mouse through.  A screen reader reads its text
+// a moment after it is shown: a notification shown again with a new text
+// while the last one was still to be read was heard twice with the newer
+// text, and the older text not at all.
+class NoticeItem : public QWidget {
+  Q_OBJECT
+
+ public:
+  NoticeItem(QWidget* window, const QString& text) : QWidget(window) {
     setObjectName(QStringLiteral("zumbarok_announcement"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
+    setAccessibleName(text);
+  }
+};
+
+// The notifications of a window, one at a time.  What is announced while its
+// window is not the active one waits until it is: the screen reader first
+// speaks the window and its focused control as the window becomes active,
+// and would cut short whatever it was saying.
+class Notice : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Notice(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("zumbarok_announcer"));
     window->installEventFilter(this);
     fallback_.setSingleShot(true);
     fallback_.setInterval(kLongestWait);
@@ -115,8 +245,7 @@ class Notice : public QWidget {
   }
 
   void Say(const QString& text) {
-    QWidget* w = window();
-    if (w->isVisible() && QApplication::activeWindow() != w) {
+    if (window_->isVisible() && QApplication::activeWindow() != window_) {
       pending_ = pending_.isEmpty() ? text : pending_ + u' ' + text;
       fallback_.start();
       return;
@@ -127,19 +256,22 @@ class Notice : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != window()) return false;
+    if (watched != window_) return false;
     // Queued, so that the focus is placed before the text is spoken.
     if (e->type() == QEvent::WindowActivate && !pending_.isEmpty())
       QTimer::singleShot(0, this, &Notice::SpeakPending);
     // Left shown, it would be shown again with its window, and the last
     // news of the window's previous showing spoken once more.
-    if (e->type() == QEvent::Hide && !e->spontaneous()) hide();
+    if (e->type() == QEvent::Hide && !e->spontaneous() && shown_ != nullptr) shown_->hide();
     return false;
   }
 
  private:
   // However long the window takes to become active, the words are not lost.
   static constexpr int kLongestWait = 1500;
+  // How long a notification that was replaced lives on, for a screen reader
+  // that has still to read it.
+  static constexpr int kReadingTime = 5000;
 
   void SpeakPending() {
     fallback_.stop();
@@ -149,29 +281,170 @@ class Notice : public QWidget {
     Show(text);
   }
 
-  // Shown again, it is a new notification: the screen reader speaks it even
-  // when the text is the same as the last one.
+  // A new notification, which the screen reader speaks even when the text
+  // is the same as the last one.
   void Show(const QString& text) {
-    hide();
-    setAccessibleName(text);
-    show();
+    if (shown_ != nullptr) {
+      shown_->hide();
+      shown_->setObjectName(QStringLiteral("zumbarok_announcement_replaced"));
+      QTimer::singleShot(kReadingTime, shown_.data(), &QObject::deleteLater);
+    }
+    shown_ = new NoticeItem(window_, text);
+    shown_->show();
   }
 
+  QWidget* window_;
+  QPointer<NoticeItem> shown_;
   QString pending_;
   QTimer fallback_;
 };
 
+// A notification of the application, not of its window: Orca reads the
+// dialog a notification is in whole before the notification itself, each
+// time one is shown.
 class NoticeAccessible : public QAccessibleWidget {
  public:
-  explicit NoticeAccessible(Notice* notice)
+  explicit NoticeAccessible(NoticeItem* notice)
       : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(qApp);
+  }
+};
+
+// Rule A6: an item of a menu.  Qt's own interface gives a shortcut key as the
+// whole key binding, which Orca takes for the item's full path and does not
+// speak; Orca reads a binding as "mnemonic;full path;accelerator".
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  MenuItemAccessible(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
+  }
+  bool isValid() const override { return !menu_.isNull() && !action_.isNull(); }
+  QObject* object() const override { return action_; }
+  QWindow* window() const override {
+    return menu_.isNull() ? nullptr : menu_->window()->windowHandle();
+  }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation) const override {
+    return {};
+  }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(menu_.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return {};
+    if (t == QAccessible::Name) return QString(action_->text()).remove(u'&');
+    if (t == QAccessible::Accelerator) return Shortcut();
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = menu_->actionGeometry(action_);
+    return {menu_->mapToGlobal(r.topLeft()), r.size()};
+  }
+  QAccessible::Role role() const override {
+    return isValid() && action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) return s;
+    if (!menu_->isVisible() || !action_->isVisible()) s.invisible = true;
+    if (action_->isSeparator()) {
+      s.disabled = true;
+      return s;
+    }
+    s.focusable = true;
+    if (!action_->isEnabled()) s.disabled = true;  // read as unavailable
+    if (menu_->activeAction() == action_) s.focused = true;
+    if (action_->isCheckable()) s.checkable = true;
+    if (action_->isChecked()) s.checked = true;
+    return s;
+  }
+
+  QStringList actionNames() const override {
+    return isValid() && !action_->isSeparator() ? QStringList{pressAction()} : QStringList();
+  }
+  void doAction(const QString& name) override {
+    if (isValid() && name == pressAction() && action_->isEnabled()) action_->trigger();
+  }
+  QStringList keyBindingsForAction(const QString&) const override {
+    const QString key = Shortcut();
+    return key.isEmpty() ? QStringList() : QStringList{QString(), QString(), key};
+  }
+
+ private:
+  QString Shortcut() const { return action_->shortcut().toString(QKeySequence::NativeText); }
+
+  QPointer<QMenu> menu_;
+  QPointer<QAction> action_;
+};
+
+// A menu whose items are MenuItemAccessible, one interface per item, kept
+// by Qt's registry for as long as the item lives.
+class MenuAccessible : public QAccessibleWidget {
+ public:
+  explicit MenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+  int childCount() const override { return static_cast<int>(Menu()->actions().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAction*> actions = Menu()->actions();
+    if (index < 0 || index >= actions.size()) return nullptr;
+    QAction* action = actions.at(index);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(action);
+    if (item == nullptr) {
+      item = new MenuItemAccessible(Menu(), action);
+      QAccessible::registerAccessibleInterface(item);
+    }
+    return item;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr) return -1;
+    return static_cast<int>(Menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAction* action = Menu()->actionAt(Menu()->mapFromGlobal(QPoint(x, y)));
+    return action == nullptr ? nullptr : child(static_cast<int>(Menu()->actions().indexOf(action)));
+  }
+  QAccessibleInterface* focusChild() const override {
+    QAction* active = Menu()->activeAction();
+    return active == nullptr ? nullptr : child(static_cast<int>(Menu()->actions().indexOf(active)));
+  }
+  // The menu is named by its title, and belongs to its item in the menu bar.
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QString(Menu()->title()).remove(u'&');
+    return QAccessibleWidget::text(t);
+  }
+  QAccessibleInterface* parent() const override {
+    QAction* own = Menu()->menuAction();
+    for (QObject* o : own->associatedObjects())
+      if (auto* bar = qobject_cast<QMenuBar*>(o))
+        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(bar))
+          if (QAccessibleInterface* item = i->child(static_cast<int>(bar->actions().indexOf(own))))
+            return item;
+    return QAccessibleWidget::parent();
+  }
+
+ private:
+  QMenu* Menu() const { return static_cast<QMenu*>(widget()); }
 };
 
 // Qt asks for each class of an object in turn, the most derived first.  A
 // widget is recognised by a cast that fails once its own destructor has run,
 // so that no interface is made for a widget that is going away.
 QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* object) {
-  if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeAccessible(notice);
+  if (auto* notice = dynamic_cast<NoticeItem*>(object)) return new NoticeAccessible(notice);
+  if (auto* rest = dynamic_cast<FocusRest*>(object)) return new FocusRestAccessible(rest);
   if (auto* form = qobject_cast<TForm*>(object)) return new WindowAccessible(form);
   if (auto* label = qobject_cast<TLabel*>(object)) return new DialogTextAccessible(label);
   // Any other window of the game's own (the help viewer) is a frame too,
@@ -181,6 +454,9 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
     auto* widget = static_cast<QWidget*>(object);
     if (widget->isWindow()) return new WindowAccessible(widget);
   }
+  if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
+    return new LineEditAccessible(static_cast<QLineEdit*>(object));
+  if (className == QLatin1String("QMenu")) return new MenuAccessible(static_cast<QMenu*>(object));
   if (className == QLatin1String("QRadioButton")) {
     auto* item = static_cast<QRadioButton*>(object);
     if (qobject_cast<TRadioGroup*>(item->parentWidget()) != nullptr)
@@ -191,16 +467,78 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
 
 }  // namespace
 
+namespace {
+
+// What rule A7 passes its events on to: the update handler installed before
+// it, or none, the platform.
+QAccessible::UpdateHandler below = nullptr;
+
+void FocusRule(QAccessibleEvent* e);
+
+void PassOn(QAccessibleEvent* e) {
+  if (below != nullptr) {
+    below(e);
+    return;
+  }
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(e);
+  QAccessible::installUpdateHandler(&FocusRule);
+}
+
+// What becomes of the text of a control.
+bool IsTextEvent(QAccessible::Event type) {
+  switch (type) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Rule A7: the focus on a window that holds it itself is told as the focus
+// on the window's rest.  Rule A8: what becomes of the text of a control in
+// a window that is not shown is not told at all.
+void FocusRule(QAccessibleEvent* e) {
+  if (IsTextEvent(e->type()))
+    if (auto* control = qobject_cast<QWidget*>(e->object()))
+      if (!control->window()->isVisible()) return;
+  auto* window = qobject_cast<QWidget*>(e->object());
+  if (e->type() != QAccessible::Focus || window == nullptr || !window->isWindow() ||
+      QApplication::focusWidget() != window || qobject_cast<TForm*>(window) == nullptr) {
+    PassOn(e);
+    return;
+  }
+  auto* rest = window->findChild<FocusRest*>(QStringLiteral("zumbarok_focus_rest"),
+                                             Qt::FindDirectChildrenOnly);
+  if (rest == nullptr) rest = new FocusRest(window);
+  QAccessibleEvent focus(rest, QAccessible::Focus);
+  PassOn(&focus);
+}
+
+}  // namespace
+
 void InstallAccessibility() {
   QAccessible::installFactory(GameAccessibleFactory);  // once, however often called
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&FocusRule);
+  if (previous != &FocusRule) below = previous;
 }
 
 void Announce(QWidget* control, const QString& text) {
   QWidget* window = control->window();
-  auto* notice = window->findChild<Notice*>(QStringLiteral("zumbarok_announcement"),
-                                             Qt::FindDirectChildrenOnly);
+  auto* notice =
+      window->findChild<Notice*>(QStringLiteral("zumbarok_announcer"), Qt::FindDirectChildrenOnly);
   if (notice == nullptr) notice = new Notice(window);
   notice->Say(text);
+}
+
+QString KeyIgnoredText(const QString& key, const QStringList& buttons) {
+  //: %1: the key (Escape, Enter); %2: the window's buttons, separated by commas.
+  return QCoreApplication::translate("Accessibility", "%1 здесь не действует. Кнопки: %2.")
+      .arg(key, buttons.join(QStringLiteral(", ")));
 }
 
 void DescribeDialog(QWidget* dialog, const QStringList& texts) {

@@ -18,12 +18,24 @@
 // A4. Announce has a window's news spoken.  A screen reader such as Orca says
 //    nothing of text inserted into a log that does not hold the focus, nor of
 //    a label's new text, but it does speak a notification as it is shown.
-//    News of a window that is not active is spoken once it is.
+//    News of a window that is not active is spoken once it is.  The
+//    notification is the application's, not the window's: a screen reader
+//    would read a dialog whole again before each of its notifications.
 // A5. A dialog whose accessible description is set tells all its texts
 //    there, and its labels say that they label the dialog.  As a dialog
 //    opens, Orca reads either its loose labels, and only those of three words
 //    or more ("Ничейный исход." is skipped), or, when there are none, its
 //    description.
+// A6. A menu's items tell their shortcut keys as the accelerator a screen
+//    reader speaks with an item ("Сдаться F3"), and an item that is not
+//    available says so (the style lets the arrow keys reach it, greyed).
+// A7. When the window itself holds the focus (form layer rule 1), a screen
+//    reader sees the focus on the window's rest, an unnamed filler that says
+//    nothing: were it on the window, the reader would read the window again
+//    (a dialog whole, its description included) before every answer.
+// A8. What becomes of the text of a control in a window that is not shown
+//    (a name put in place and selected before the settings open) is not
+//    told: Orca speaks a change of selection wherever it happens.
 #pragma once
 
 #include <QString>
@@ -31,14 +43,21 @@
 
 class QWidget;
 
-// Installs the interfaces of rules A1 and A3 for every widget created from now
-// on; TApplication::Initialize calls it before any window exists.
+// Installs the interfaces of rules A1 to A6 for every widget created from now
+// on, and the rules A7 and A8 of what is told; TApplication::Initialize calls it before any
+// window exists.  Rule A7 passes what it tells on to the update handler that
+// was installed before it (QAccessible::installUpdateHandler), or else to
+// the platform; calling it again puts it above the handler installed since.
 void InstallAccessibility();
 
 // Shows `text` as a notification of the window that holds `control`: a
 // screen reader speaks it at once, or once the window is active again (rule
 // A4).  Nothing is seen on the screen.
 void Announce(QWidget* control, const QString& text);
+
+// What a screen reader hears of a key that a window ignores, with the
+// buttons it has: "Escape здесь не действует. Кнопки: Применить, Отмена."
+QString KeyIgnoredText(const QString& key, const QStringList& buttons);
 
 // Rule A5: gives a dialog the description that tells every text it shows,
 // in reading order; each text ends as a sentence does.

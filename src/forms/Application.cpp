@@ -32,13 +32,18 @@ bool MenuBarKeys(const QWidget* widget) {
 }
 
 // Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
-// only F10 selects the menu bar (rule 13).
+// only F10 selects the menu bar (rule 13); a menu's arrow keys stop at its
+// items that are not available as well.
 class GameStyle : public QProxyStyle {
  public:
   GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
     if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;
+    // As on the desktop the game was first written for, the arrow keys
+    // reach an item that is not available too, and it is drawn greyed: a
+    // menu sounds as it looks (Accessibility.h, rule A6).
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
     return QProxyStyle::styleHint(hint, option, widget, data);
   }
   // Fusion highlights a menu of the menu bar only while it is open or

@@ -100,7 +100,41 @@ void TLabel::paintEvent(QPaintEvent* e) {
       fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
 }
 
-TMemo::TMemo(QWidget* parent, int left, int top, int width, int height) : QPlainTextEdit(parent) {
+// The reader of a disabled memo: the same lines, read-only, with a caret the
+// keyboard moves.  It paints nothing that could be seen (the memo above it
+// covers it) and passes its keys on as the memo does.
+class TMemo::Reader : public QPlainTextEdit {
+ public:
+  explicit Reader(TMemo* memo) : QPlainTextEdit(memo->parentWidget()), memo_(memo) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFrameShape(QFrame::NoFrame);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (memo_->OnReaderKeyPress) {
+      QChar key = KeyChar(e);
+      if (!key.isNull()) memo_->OnReaderKeyPress(this, key);
+    }
+    if (TravelsToWindow(e)) {
+      e->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+    e->accept();
+  }
+
+ private:
+  TMemo* memo_;
+};
+
+TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
+    : QPlainTextEdit(parent), reader_(new Reader(this)) {
   setGeometry(left, top, width, height);
   setReadOnly(true);
   // A caret the keyboard moves, as in any read-only edit control: Up and
@@ -111,6 +145,52 @@ TMemo::TMemo(QWidget* parent, int left, int top, int width, int height) : QPlain
   setTabChangesFocus(true);
   setFocusPolicy(Qt::StrongFocus);
   document()->setDocumentMargin(2);
+  reader_->setAccessibleName(accessibleName());
+  reader_->stackUnder(this);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!isEnabled()) UpdateReader();
+  });
+}
+
+QPlainTextEdit* TMemo::DisabledReader() const {
+  return reader_;
+}
+
+void TMemo::UpdateReader() {
+  reader_->setAccessibleName(accessibleName());
+  if (isEnabled()) {
+    // Rule 1: the focus it holds goes to the window itself.
+    QWidget* w = window();
+    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
+    reader_->setFocusPolicy(Qt::NoFocus);
+    reader_->clear();
+    return;
+  }
+  if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+  // A log with nothing in it (before the first game) is not reached.
+  if (toPlainText().isEmpty()) {
+    QWidget* w = window();
+    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
+    reader_->setFocusPolicy(Qt::NoFocus);
+    return;
+  }
+  reader_->setFocusPolicy(Qt::StrongFocus);
+  setTabOrder(this, reader_);
+}
+
+void TMemo::changeEvent(QEvent* e) {
+  QPlainTextEdit::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange) UpdateReader();
+}
+
+void TMemo::moveEvent(QMoveEvent* e) {
+  QPlainTextEdit::moveEvent(e);
+  reader_->setGeometry(geometry());
+}
+
+void TMemo::resizeEvent(QResizeEvent* e) {
+  QPlainTextEdit::resizeEvent(e);
+  reader_->setGeometry(geometry());
 }
 
 void TMemo::Append(const QString& line) {

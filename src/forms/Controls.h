@@ -76,6 +76,13 @@ class TLabel : public QLabel {
 
 // Read-only multi-line text with a vertical scroll bar; one line per entry.
 // The keyboard moves a caret through it (and selects with Shift).
+//
+// A disabled memo still reads to the keyboard: its reader, a copy of its
+// lines that stands beneath it (never seen, the memo covers it), takes the
+// memo's place in the tab order while the memo is disabled, so that a
+// player who cannot see the greyed lines reaches them with Tab and reads
+// them line by line.  The reader takes no focus while the memo is enabled,
+// nor while it is empty.
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
 
@@ -87,8 +94,25 @@ class TMemo : public QPlainTextEdit {
   void Clear() { clear(); }
   TKeyPressEvent OnKeyPress;
 
+  class Reader;
+  // The keyboard's way into the disabled memo's lines.
+  QPlainTextEdit* DisabledReader() const;
+  // Keys typed in the reader go here (rule 2), as those typed in an
+  // enabled memo go to OnKeyPress.
+  TKeyPressEvent OnReaderKeyPress;
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  // The reader takes the memo's lines and its place in the tab order while
+  // the memo is disabled, and gives the focus up when it is enabled again.
+  void UpdateReader();
+
+  Reader* reader_;
 };
 
 // The display-only entry field: read-only, disabled, right-aligned, with its

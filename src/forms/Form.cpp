@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
 #include "Logging.h"
@@ -241,10 +242,27 @@ void TForm::keyPressEvent(QKeyEvent* e) {
       return;
     }
   }
+  if (windowType() == Qt::Dialog && Unmodified(e)) {
+    if (e->key() == Qt::Key_Escape) {
+      SayKeyIgnored(QStringLiteral("Escape"));
+    } else if (IsReturn(e) && !OnKeyPress) {
+      // A window with a keypad tells the entry's count instead.
+      SayKeyIgnored(QStringLiteral("Enter"));
+    }
+  }
   if (!NoControlHasFocus()) return;
   if (OnKeyDown) OnKeyDown(this, e->key(), ShiftOf(e));
   QChar key = KeyChar(e);
   if (!key.isNull() && OnKeyPress) OnKeyPress(this, key);
+}
+
+void TForm::SayKeyIgnored(const QString& key) {
+  QStringList buttons;
+  QWidget* w = nextInFocusChain();
+  for (int guard = 0; w != this && guard < 1000; ++guard, w = w->nextInFocusChain())
+    if (auto* b = qobject_cast<TButton*>(w); b != nullptr && b->isEnabled() && b->isVisible())
+      buttons << b->text().remove(u'&');
+  Announce(this, KeyIgnoredText(key, buttons));
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {

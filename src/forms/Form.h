@@ -26,6 +26,8 @@
 //    never travel from a control to its window's handlers (Controls.h).
 // 4. In a window, Escape clicks its cancel button and Return (when no button
 //    holds the focus) its default button; a window without them ignores both.
+//    A dialog that ignores them says so to a screen reader, with the buttons
+//    it has (Return only where no keypad tells the entry's count instead).
 // 7. Positions and sizes are client-area pixels at 96 dpi; a window's Width is
 //    its outer width, 8 pixels of frame more than the client area.  A window
 //    is placed only where the platform lets a window place itself
@@ -168,6 +170,9 @@ class TForm : public QWidget {
   // Rule 2: the window itself holds the focus, or nothing in the
   // application does; only then do keys reach the window's handlers.
   bool NoControlHasFocus() const;
+  // Rule 4: Escape or Return does nothing here; the screen reader hears
+  // which buttons the window has, in tab order.
+  void SayKeyIgnored(const QString& key);
   // Rule 9: the focus goes back to the control that last held it, or to the
   // window itself.
   void RestoreActiveControl();

@@ -7,15 +7,22 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
+#include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Accessibility.h"
 #include "Help.h"
 #include "ModalDriver.h"
+#include "Spoken.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -56,15 +63,18 @@ struct Seen {
   QString text;  // inserted or new text, for the text events
 };
 
-// Records every accessibility event while it lives.
+// Records every accessibility event while it lives, as the game passes it
+// on to the platform (the game's focus rule stays above it).
 class EventLog {
  public:
   EventLog() {
     current_ = this;
-    previous_ = QAccessible::installUpdateHandler(&Record);
+    QAccessible::installUpdateHandler(&Record);
+    InstallAccessibility();
   }
   ~EventLog() {
-    QAccessible::installUpdateHandler(previous_);
+    QAccessible::installUpdateHandler(nullptr);
+    InstallAccessibility();
     current_ = nullptr;
   }
   EventLog(const EventLog&) = delete;
@@ -105,7 +115,6 @@ class EventLog {
     current_->events_.push_back(s);
   }
   static inline EventLog* current_ = nullptr;
-  QAccessible::UpdateHandler previous_ = nullptr;
   std::vector<Seen> events_;
 };
 
@@ -181,6 +190,15 @@ class AccessibilityTest : public QObject {
   void settingsSayWhatBecameOfTheName_data();
   void settingsSayWhatBecameOfTheName();
   void logsAndHelpReadLineByLine();
+  void finishedGameLogsReadByKeyboard();
+  void windowsOwnFocusSaysNothing();
+  void ignoredKeysAnswer_data();
+  void ignoredKeysAnswer();
+  void helpReadsRowByRow_data();
+  void helpReadsRowByRow();
+  void menusSpeakKeysAndReachUnavailableItems();
+  void settingsSayTheNameOnce();
+  void quickAnnouncementsKeepTheirWords();
 };
 
 // Qt raises its accessibility events only while an assistive technology
@@ -736,6 +754,354 @@ void AccessibilityTest::logsAndHelpReadLineByLine() {
   QVERIFY2(browser->textCursor().blockNumber() > first,
            qPrintable(QString::number(browser->textCursor().blockNumber())));
   viewer->close();
+}
+
+// The line a screen reader reads where the caret of a text stands.
+QString CaretLine(QWidget* text) {
+  QAccessibleTextInterface* t = Iface(text)->textInterface();
+  int start = 0, end = 0;
+  return t->textAtOffset(t->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+}
+
+// After a game the logs still look disabled, and are; yet Tab reaches each
+// of them, the player's first, and the arrow keys read it line by line, each
+// line as it is drawn.  Nothing of it shows on the screen.  A new game takes
+// the logs back as they were; before the first, the empty logs are not
+// reached.
+void AccessibilityTest::finishedGameLogsReadByKeyboard() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  // Before the first game the logs are empty, and Tab reaches nothing.
+  Press(Qt::Key_Tab);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  WindowFixture::Play(4);
+  const QStringList player = {QStringLiteral("1  1234  Быков: 0  Коров: 1"),
+                              QStringLiteral("2  5678  Быков: 1  Коров: 0")};
+  const QStringList computer = {QStringLiteral("1  9876  Быков: 0  Коров: 2"),
+                                QStringLiteral("2  1357  Быков: 1  Коров: 1")};
+  for (const QString& line : player) Form1->Memo->Append(line);
+  for (const QString& line : computer) Form1->Memo1->Append(line);
+  EnterGameOverState();
+  QVERIFY(!Form1->Memo->isEnabled());
+  QVERIFY(!Form1->Memo1->isEnabled());
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  const QImage before = Form1->grab().toImage();
+  const struct {
+    TMemo* memo;
+    QStringList lines;
+  } logs[] = {{Form1->Memo, player}, {Form1->Memo1, computer}};
+  SpokenLog said;
+  for (const auto& l : logs) {
+    EventLog events;
+    Press(Qt::Key_Tab);
+    QWidget* reader = l.memo->DisabledReader();
+    QCOMPARE(QApplication::focusWidget(), reader);
+    QAccessibleInterface* i = Iface(reader);
+    QCOMPARE(i->text(QAccessible::Name), l.memo->accessibleName());
+    QVERIFY(i->state().focused);
+    QVERIFY(i->state().readOnly);
+    QCOMPARE(events.Of(QAccessible::Focus, reader).size(), std::size_t(1));
+    QCOMPARE(CaretLine(reader), l.lines[0]);
+    Press(Qt::Key_Down);
+    QCOMPARE(CaretLine(reader), l.lines[1]);
+    QVERIFY(!events.Of(QAccessible::TextCaretMoved, reader).empty());
+    // A digit is not typed, and the player hears why.
+    Type(QStringLiteral("5"));
+    QCOMPARE(said.Last(), SpokenNoGame());
+    QCOMPARE(Form1->Edit->Text(), QString());
+  }
+  QCOMPARE(Form1->grab().toImage(), before);
+  // A new game: the reader that held the focus gives it to the window, and
+  // Tab reaches the enabled log itself again.
+  WindowFixture::Play(4);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  Press(Qt::Key_Tab);
+  QCOMPARE(FocusName(), QStringLiteral("Memo"));
+  QCOMPARE(Form1->Memo->DisabledReader()->focusPolicy(), Qt::NoFocus);
+}
+
+// A screen reader is told of the focus that the window itself takes (a move
+// made, a count chosen) as a focus on an unnamed filler, which it does not
+// read; never of the window, which it would read again, a dialog whole.
+void AccessibilityTest::windowsOwnFocusSaysNothing() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  // What the focus events of one window told: "window" for the window
+  // itself, "rest" for a focused, unnamed filler, or the control's name.
+  const auto told = [](const EventLog& log, QWidget* window) {
+    QStringList seen;
+    for (const Seen& s : log.Of(QAccessible::Focus)) {
+      auto* w = qobject_cast<QWidget*>(s.object);
+      if (w == nullptr || w->window() != window) continue;
+      if (w == window)
+        seen << QStringLiteral("window");
+      else if (s.role == QAccessible::Client && s.name.isEmpty() && Iface(w)->state().focused)
+        seen << QStringLiteral("rest");
+      else
+        seen << s.name;
+    }
+    return seen;
+  };
+  ModalDriver driver;
+  QStringList inDialog;
+  driver.WhenActive(NewBox, [&] {
+    NewBox->RadioGroup1->Item(1)->setFocus(Qt::TabFocusReason);
+    EventLog log;
+    Press(Qt::Key_Down);  // 5 digits; the focus leaves the count
+    Type(QStringLiteral("12"));
+    inDialog = told(log, NewBox);
+    Type(QStringLiteral("345\n"));
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(DialogAccepted);
+  QCOMPARE(inDialog.join(u'|'), QStringLiteral("5|rest"));
+  // Nor is the dialog read again with each of its notifications: a
+  // notification is the application's, not among the dialog's children.
+  auto* notice = NewBox->findChild<QWidget*>(QStringLiteral("zumbarok_announcement"));
+  QVERIFY(notice != nullptr);
+  QCOMPARE(Iface(notice)->parent()->role(), QAccessible::Application);
+  QCOMPARE(Iface(NewBox)->indexOfChild(Iface(notice)), -1);
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+  SetComputerSecret(QStringLiteral("98765"));
+  NoEnding noEnding;
+  Type(QStringLiteral("13579"));
+  EventLog log;
+  Type(QStringLiteral("\n"));
+  QCOMPARE(Engine->Move, 1);
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  QCOMPARE(told(log, Form1), QStringList{QStringLiteral("rest")});
+}
+
+void AccessibilityTest::ignoredKeysAnswer_data() {
+  QTest::addColumn<QString>("dialog");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("heard");
+  const auto row = [](const char* dialog, Qt::Key key, const char* heard) {
+    QTest::addRow("%s %s", dialog,
+                  key == Qt::Key_Escape   ? "Escape"
+                  : key == Qt::Key_Return ? "Return"
+                                          : "Down")
+        << QString::fromLatin1(dialog) << int(key) << QString::fromUtf8(heard);
+  };
+  row("WinBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Угу, Выход.");
+  row("LooseBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да-а-а-а!, Пусть живет.");
+  row("DrawBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да, Выход.");
+  row("HintBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Конечно, Выход.");
+  row("AboutBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: OK.");
+  row("PropertiesBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Применить, Отмена.");
+  row("PropertiesBox", Qt::Key_Return, "Enter здесь не действует. Кнопки: Применить, Отмена.");
+  row("NewBox", Qt::Key_Down, "выбрано 5 цифр; другая разрядность — Tab, затем стрелки");
+}
+
+// A key that a dialog ignores by design still does nothing, but the player
+// hears why: which buttons there are, or (an arrow key once the count is
+// chosen and the focus has left it) the count and how to choose another.
+void AccessibilityTest::ignoredKeysAnswer() {
+  QFETCH(QString, dialog);
+  QFETCH(int, key);
+  QFETCH(QString, heard);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const std::map<QString, TForm*> dialogs = {
+      {QStringLiteral("WinBox"), WinBox},     {QStringLiteral("LooseBox"), LooseBox},
+      {QStringLiteral("DrawBox"), DrawBox},   {QStringLiteral("HintBox"), HintBox},
+      {QStringLiteral("AboutBox"), AboutBox}, {QStringLiteral("PropertiesBox"), PropertiesBox},
+      {QStringLiteral("NewBox"), NewBox}};
+  TForm* box = dialogs.at(dialog);
+  ModalDriver driver;
+  QStringList said;
+  bool stillShown = false;
+  QString name;
+  driver.WhenActive(box, [&] {
+    if (box == NewBox) {
+      NewBox->RadioGroup1->Item(1)->setFocus(Qt::TabFocusReason);
+      Press(Qt::Key_Down);  // chooses 5, and the focus leaves the count
+    }
+    SpokenLog log;
+    Press(static_cast<Qt::Key>(key));
+    said = log.Texts();
+    stillShown = box->InModalLoop() && box->isVisible();
+    name = PropertiesBox->Edit1->text();
+    box->Close();
+  });
+  box->ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(said, QStringList{heard});
+  QVERIFY(stillShown);
+  QCOMPARE(name, DefaultPlayerName());
+}
+
+void AccessibilityTest::helpReadsRowByRow_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QStringList>("lines");  // lines that must read whole, each on its own
+  QTest::newRow("Russian") << QStringLiteral("zumbhelp.hlp")
+                           << QStringList{
+                                  QStringLiteral("F3 — сдаться; в главном окне, во время партии;"),
+                                  QStringLiteral("Escape — «Отмена»; в окне «Новая игра»;"),
+                                  QStringLiteral("«Игра» → «Сдаться», F3 — показать число "
+                                                 "компьютера и закончить партию;"),
+                                  QStringLiteral("попытка 2341 — быков 0, коров 4: все цифры есть, "
+                                                 "но ни одна не на своем месте;"),
+                                  QStringLiteral("~/.config/zumbarok"),
+                                  QStringLiteral("$XDG_CONFIG_HOME/zumbarok")};
+  QTest::newRow("English") << QStringLiteral("zumbhelp.en.hlp")
+                           << QStringList{
+                                  QStringLiteral("F3 — give up; main window, during a game;"),
+                                  QStringLiteral("Escape — Cancel; New Game window;"),
+                                  QStringLiteral("Game → Give up, F3 — show the computer's number "
+                                                 "and end the game;"),
+                                  QStringLiteral("guess 2341 — 0 bulls, 4 cows: every digit is "
+                                                 "there, but none in its place;"),
+                                  QStringLiteral("~/.config/zumbarok"),
+                                  QStringLiteral("$XDG_CONFIG_HOME/zumbarok")};
+}
+
+// Read line by line, the help says what each key does and what each example
+// means on the line that names it: a table would be read cell by cell, the
+// key on one line and what it does several lines further.  It says where
+// the player's name is really kept.
+void AccessibilityTest::helpReadsRowByRow() {
+  QFETCH(QString, file);
+  QFETCH(QStringList, lines);
+  QFile f(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QTextDocument doc;
+  doc.setHtml(QString::fromUtf8(f.readAll()));
+  const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+  QVERIFY2(frames.isEmpty(), "a table reads cell by cell");
+  QStringList blocks;
+  for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next()) blocks << b.text();
+  for (const QString& line : lines)
+    QVERIFY2(std::any_of(blocks.begin(), blocks.end(),
+                         [&](const QString& b) {
+                           return line.startsWith(u'~') || line.startsWith(u'$')
+                                      ? b.contains(line)
+                                      : b == line || b == line.chopped(1) + u'.';
+                         }),
+             qPrintable(line));
+}
+
+// The menus speak each item's shortcut key as its accelerator (a screen
+// reader takes the third part of a key binding for it), and the arrow keys
+// reach "Сдаться" while no game is on: read as unavailable, drawn greyed,
+// and Return there does nothing.
+void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QMenu* games = Form1->Games;
+  games->popup(Form1->mapToGlobal(QPoint(0, 0)));
+  QVERIFY(QTest::qWaitForWindowExposed(games));
+  EventLog log;
+  QList<QAction*> reached;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(games, Qt::Key_Down);
+    reached << games->activeAction();
+  }
+  QCOMPARE(reached, (QList<QAction*>{Form1->New, Form1->Hint, Form1->Properties, Form1->Exit}));
+  QAccessibleInterface* menu = Iface(games);
+  QVERIFY(menu != nullptr);
+  const struct {
+    QAction* action;
+    QString key;
+    bool available;
+  } items[] = {{Form1->New, QStringLiteral("F2"), true},
+               {Form1->Hint, QStringLiteral("F3"), false},
+               {Form1->Properties, QStringLiteral("F4"), true},
+               {Form1->Exit, QString(), true}};
+  for (const auto& it : items) {
+    QAccessibleInterface* item = menu->child(static_cast<int>(games->actions().indexOf(it.action)));
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->role(), QAccessible::MenuItem);
+    QCOMPARE(item->text(QAccessible::Name), it.action->text().remove(u'&'));
+    QCOMPARE(item->state().disabled, !it.available);
+    QCOMPARE(item->parent(), menu);
+    QAccessibleActionInterface* action = item->actionInterface();
+    QVERIFY(action != nullptr);
+    const QString binding = action->keyBindingsForAction(action->actionNames().value(0)).join(u';');
+    QCOMPARE(binding.section(u';', 2, 2), it.key);
+    // Each item, reached, was told as the focus, as the item itself.
+    const auto focus = log.Of(QAccessible::Focus, games);
+    QVERIFY(std::any_of(focus.begin(), focus.end(), [&](const Seen& s) {
+      return s.name == item->text(QAccessible::Name) && s.role == QAccessible::MenuItem;
+    }));
+  }
+  // Greyed, reached or not: its darkest ink is lighter than that of an
+  // available item.
+  const auto darkest = [games](QAction* a) {
+    const QImage image = games->grab().toImage();
+    const QRect r = games->actionGeometry(a);
+    const qreal ratio = image.devicePixelRatio();
+    int least = 255;
+    for (int y = int(r.top() * ratio); y < int(r.bottom() * ratio); ++y)
+      for (int x = int(r.left() * ratio); x < int(r.right() * ratio); ++x)
+        least = std::min(least, qGray(image.pixel(x, y)));
+    return least;
+  };
+  games->setActiveAction(Form1->New);
+  const int available = darkest(Form1->Properties);
+  const int passed = darkest(Form1->Hint);
+  games->setActiveAction(Form1->Hint);
+  const int greyWhenReached = darkest(Form1->Hint);
+  QVERIFY2(passed > available + 40 && greyWhenReached > available + 40,
+           qPrintable(QStringLiteral("%1, %2, %3").arg(available).arg(passed).arg(greyWhenReached)));
+  // Return on it does nothing.
+  QTest::keyClick(games, Qt::Key_Return);
+  QVERIFY(!HintBox->isVisible());
+  games->hide();
+}
+
+// As the settings open, the name is selected before the focus reaches its
+// field, and nothing is told of it before: a screen reader reads the field
+// once, whole, as it takes the focus, and no change of its text or
+// selection is told to be read again (and cut short).  A screen reader
+// reads the whole name as one run of text attributes.
+void AccessibilityTest::settingsSayTheNameOnce() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  QStringList told;
+  bool selected = false;
+  int runStart = -1, runEnd = -1;
+  EventLog log;
+  driver.WhenActive(PropertiesBox, [&] {
+    QCoreApplication::processEvents();
+    const std::map<QAccessible::Event, QString> kinds = {
+        {QAccessible::Focus, QStringLiteral("focus")},
+        {QAccessible::TextSelectionChanged, QStringLiteral("selection")},
+        {QAccessible::TextCaretMoved, QStringLiteral("caret")},
+        {QAccessible::TextUpdated, QStringLiteral("text")},
+        {QAccessible::TextInserted, QStringLiteral("inserted")},
+        {QAccessible::TextRemoved, QStringLiteral("removed")}};
+    for (const Seen& s : log.All())
+      if (s.object == PropertiesBox->Edit1 && kinds.count(s.type) != 0) told << kinds.at(s.type);
+    selected = PropertiesBox->Edit1->selectedText() == PropertiesBox->Edit1->text();
+    Iface(PropertiesBox->Edit1)->textInterface()->attributes(2, &runStart, &runEnd);
+    PropertiesBox->Close();
+  });
+  Press(Qt::Key_F4);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(selected);
+  QCOMPARE(told.join(u' '), QStringLiteral("focus"));
+  QCOMPARE(runStart, 0);
+  QCOMPARE(runEnd, int(DefaultPlayerName().size()));
+}
+
+// Announcements in quick succession (keys that waited while the game was
+// busy) are each read whole, once: a screen reader reads a notification's
+// text a moment after it is shown, so each is a notification of its own,
+// whose text stays its own however soon the next one comes.
+void AccessibilityTest::quickAnnouncementsKeepTheirWords() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  EventLog log;
+  Type(QStringLiteral("123"));
+  QStringList readLater;
+  for (const Seen& s : log.Of(QAccessible::ObjectShow))
+    if (s.role == QAccessible::Notification) readLater << Iface(s.object)->text(QAccessible::Name);
+  QCOMPARE(readLater,
+           (QStringList{QStringLiteral("1"), QStringLiteral("1 2"), QStringLiteral("1 2 3")}));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -8,11 +8,13 @@
 // the key was refused.
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include "Accessibility.h"
 #include "Controls.h"
 #include "DigitEntry.h"
 #include "Form.h"
@@ -130,6 +132,7 @@ class DigitEntryTest : public QObject {
   void rules();
   void countsInBothLanguages_data();
   void countsInBothLanguages();
+  void englishPhrasesAreEnglish();
 };
 
 void DigitEntryTest::rules_data() {
@@ -321,6 +324,41 @@ void DigitEntryTest::countsInBothLanguages() {
   QCOMPARE(said[1], full);
   QCOMPARE(said[2], typed);
   QCOMPARE(said[3], chosen);
+}
+
+// Every phrase the player hears of the entry, the count and an ignored key,
+// in the English game: no Russian word is left in any of them (a phrase
+// looked up under a context the catalogue does not have stays Russian).
+void DigitEntryTest::englishPhrasesAreEnglish() {
+  QCOMPARE(InstallGameLanguage({QStringLiteral("en")}), QStringLiteral("en"));
+  const struct {
+    const char* name;
+    QString said;
+  } phrases[] = {
+      {"DigitCount", DigitCount(4)},
+      {"SpokenEntry, empty", SpokenEntry(QString())},
+      {"SpokenEntry", SpokenEntry(QStringLiteral("12"))},
+      {"SpokenRepeatedDigit", SpokenRepeatedDigit(3)},
+      {"SpokenZeroFirst", SpokenZeroFirst()},
+      {"SpokenEntryFull", SpokenEntryFull(4)},
+      {"SpokenNoGame", SpokenNoGame()},
+      {"SpokenErased, empty", SpokenErased(QString())},
+      {"SpokenErased", SpokenErased(QStringLiteral("1"))},
+      {"SpokenNothingToErase", SpokenNothingToErase()},
+      {"SpokenCleared", SpokenCleared()},
+      {"SpokenEntryCount", SpokenEntryCount(3, 4)},
+      {"SpokenDigitsGoElsewhere", SpokenDigitsGoElsewhere()},
+      {"SpokenCountChosen", SpokenCountChosen(6)},
+      {"SpokenCountHowToChange", SpokenCountHowToChange(6)},
+      {"KeyIgnoredText", KeyIgnoredText(QStringLiteral("Escape"), {QStringLiteral("OK")})},
+  };
+  InstallGameLanguage();
+  static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+  for (const auto& p : phrases) {
+    QVERIFY2(!p.said.isEmpty(), p.name);
+    QVERIFY2(!cyrillic.match(p.said).hasMatch(),
+             qPrintable(QString::fromLatin1(p.name) + QStringLiteral(": ") + p.said));
+  }
 }
 
 QTEST_MAIN(DigitEntryTest)
