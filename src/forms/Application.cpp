@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -33,7 +34,7 @@ bool MenuBarKeys(const QWidget* widget) {
 
 // Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
 // only F10 selects the menu bar (rule 13); a menu's arrow keys stop at its
-// items that are not available as well.
+// items that are not available as well, framed when reached.
 class GameStyle : public QProxyStyle {
  public:
   GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -60,6 +61,17 @@ class GameStyle : public QProxyStyle {
       }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+    // Fusion marks no item the arrow keys reached that is not available;
+    // it keeps its grey text inside a frame of the highlight's colour, so
+    // the eye, too, sees where the keys are.
+    if (element == CE_MenuItem && (option->state & State_Selected) &&
+        !(option->state & State_Enabled)) {
+      painter->save();
+      painter->setPen(option->palette.color(QPalette::Active, QPalette::Highlight));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+      painter->restore();
+    }
   }
 };
 

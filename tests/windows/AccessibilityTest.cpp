@@ -1045,6 +1045,20 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
   const int greyWhenReached = darkest(Form1->Hint);
   QVERIFY2(passed > available + 40 && greyWhenReached > available + 40,
            qPrintable(QStringLiteral("%1, %2, %3").arg(available).arg(passed).arg(greyWhenReached)));
+  // Reached, it is framed in the highlight's colour; passed, it is not.
+  const auto framed = [games] {
+    const QImage image = games->grab().toImage();
+    const QRect r = games->actionGeometry(Form1->Hint);
+    const qreal ratio = image.devicePixelRatio();
+    const QRgb highlight = games->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const int y = int((r.top() + r.bottom()) / 2 * ratio);
+    return image.pixel(int(r.left() * ratio), y) == highlight &&
+           image.pixel(int(r.right() * ratio), y) == highlight;
+  };
+  QVERIFY(framed());
+  games->setActiveAction(Form1->New);
+  QVERIFY(!framed());
+  games->setActiveAction(Form1->Hint);
   // Return on it does nothing.
   QTest::keyClick(games, Qt::Key_Return);
   QVERIFY(!HintBox->isVisible());
