@@ -166,6 +166,10 @@ These places were searched:
         <source>при замене старого файла</source>
         <translation>while replacing the old file</translation>
     </message>
+    <message>
+        <source>устройство или канал</source>
+        <translation>a device or a pipe</translation>
+    </message>
 </context>
 <context>
     <name>SmallFile</name>
@@ -248,6 +252,26 @@ These places were searched:
     <message>
         <source>системная ошибка %1 (%2)</source>
         <translation>system error %1 (%2)</translation>
+    </message>
+    <message>
+        <source>файл открыт другой программой</source>
+        <translation>the file is open in another program</translation>
+    </message>
+    <message>
+        <source>диск защищён от записи</source>
+        <translation>the disk is write-protected</translation>
+    </message>
+    <message>
+        <source>устройство не готово</source>
+        <translation>the device is not ready</translation>
+    </message>
+    <message>
+        <source>недопустимое имя файла</source>
+        <translation>invalid file name</translation>
+    </message>
+    <message>
+        <source>сетевой диск недоступен</source>
+        <translation>the network drive is unreachable</translation>
     </message>
 </context>
 <context>
