@@ -17,6 +17,7 @@
 
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
+#include "WindowsPaths.h"
 
 namespace {
 
@@ -64,9 +65,20 @@ struct SaveTarget {
   std::optional<QString> refusal;
 };
 
+QString NotAFile(const QString& kind) {
+  //: %1: what the name file is ("a directory", "a named pipe", ...).
+  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+}
+
 SaveTarget ResolveSaveTarget(const QString& path) {
   SaveTarget target;
   target.path = QFileInfo(path).absoluteFilePath();
+  // A device or a pipe is refused before anything opens it.
+  if (IsDevicePath(Native(target.path))) {
+    target.refusal =
+        NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
+    return target;
+  }
   const Handle entry(::CreateFileW(Native(target.path).c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -80,10 +92,8 @@ SaveTarget ResolveSaveTarget(const QString& path) {
   target.exists = true;
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(entry.get()) != FILE_TYPE_DISK) {
-    //: %1: what the name file is ("a directory", "a named pipe", ...).
     target.refusal =
-        QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл")
-            .arg(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
+        NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
     return target;
   }
   if (!::GetFileInformationByHandle(entry.get(), &info)) {
@@ -91,8 +101,7 @@ SaveTarget ResolveSaveTarget(const QString& path) {
     return target;
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    target.refusal = QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл")
-                         .arg(QCoreApplication::translate("PlayerNameFile", "каталог"));
+    target.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
     return target;
   }
   // The file's real place, through any links.

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "SmallFile.h"
+#include "WindowsPaths.h"
 
 namespace {
 
@@ -59,10 +60,25 @@ QString SystemText(DWORD error) {
 
 }  // namespace
 
+bool IsDevicePath(const std::wstring& path) {
+  // The system's full path of a device name is in the device namespace:
+  // C:\x\NUL is \\.\NUL.
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;  // let opening it say what is wrong
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return false;
+  full.resize(length);
+  return full.rfind(LR"(\\.\)", 0) == 0;
+}
+
 TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
   if (path.isEmpty()) return Failed(TSmallFile::Status::Missing);
   const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-  // Looked at before it is opened: a folder is turned away without opening.
+  // Looked at before it is opened (opening a serial port or a pipe does
+  // something, and may wait): what lies in the device namespace is turned
+  // away at once, and so is a folder.
+  if (IsDevicePath(name)) return Failed(TSmallFile::Status::NotRegular);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
