@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages that building, running and testing need, and
+# Installs the Debian packages that building and running the game need, and
 # nothing else.  Only what is missing is installed; sudo is used when not root.
+#   scripts/deps.sh                  what the game needs (scripts/run)
+#   scripts/deps.sh --tests          that and what its tests need (scripts/test)
+#   scripts/deps.sh [--tests] PKG…   and these packages too (screenshots, the
+#                                    Wayland compositor, the install check)
 set -euo pipefail
 
 # `file` is what cpack -G DEB inspects the installed files with;
@@ -10,10 +14,15 @@ set -euo pipefail
 # Liberation Sans; qt6-tools-dev and qt6-l10n-tools (lupdate, lrelease) build
 # the game's translations, qt6-translations-l10n holds Qt's own.
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          qt6-tools-dev qt6-l10n-tools
-          qt6-wayland libgtest-dev dpkg-dev file fonts-liberation qt6-base-private-dev)
-# Extra packages for a caller that needs them (screenshots, the fuzzer,
-# the Wayland compositor).
+          qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
+# The tests: GoogleTest, Qt's private headers for the accessibility test,
+# fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
+# tests' file system that hangs or fails on demand, and an X server of
+# their own (Xvfb) for the start on X11.
+if [ "${1:-}" = --tests ]; then
+  shift
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool)
+fi
 packages+=("$@")
 
 missing=()
@@ -24,8 +33,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # Through sudo the environment is reset: env carries the frontend across.
+# Another apt (an unattended upgrade, a second script) is waited for.
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
+apt=(apt-get -o DPkg::Lock::Timeout=900)
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" "${apt[@]}" update -qq
+"${as_root[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

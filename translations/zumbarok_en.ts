@@ -88,6 +88,26 @@ These places were searched:
         <source>Файл справки %1 не показан: %2.</source>
         <translation>The help file %1 cannot be shown: %2.</translation>
     </message>
+    <message>
+        <source>диск не отвечает</source>
+        <translation>the disk is not answering</translation>
+    </message>
+    <message>
+        <source>в нём больше %1 картинок</source>
+        <translation>it has more than %1 pictures</translation>
+    </message>
+    <message>
+        <source>в нём элементы разметки вложены глубже %1 уровней</source>
+        <translation>its markup elements are nested more than %1 levels deep</translation>
+    </message>
+    <message>
+        <source>в нём больше %1 элементов разметки</source>
+        <translation>it has more than %1 markup elements</translation>
+    </message>
+    <message>
+        <source>Файл справки %1 не найден: %2.</source>
+        <translation>The help file %1 cannot be found: %2.</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameFile</name>
@@ -169,6 +189,40 @@ These places were searched:
     <message>
         <source>устройство или канал</source>
         <translation>a device or a pipe</translation>
+    </message>
+    <message>
+        <source>%1 — символическая ссылка другого пользователя в общей папке; по такой ссылке игра не идёт</source>
+        <extracomment>%1: the link&apos;s path. The player is told why the game stops at it.</extracomment>
+        <translation>%1 is another user&apos;s symbolic link in a shared folder; the game does not follow such links</translation>
+    </message>
+    <message>
+        <source>файл bulls.cfg в текущей папке недоступен: %1</source>
+        <translation>bulls.cfg in the current folder cannot be examined: %1</translation>
+    </message>
+    <message>
+        <source>не найдена домашняя папка, где хранятся настройки</source>
+        <translation>no home folder was found to keep the settings in</translation>
+    </message>
+    <message>
+        <source>файл заменили во время чтения</source>
+        <translation>the file was replaced while it was being read</translation>
+    </message>
+    <message>
+        <source>файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя</source>
+        <extracomment>%1: the file.</extracomment>
+        <translation>%1 is protected from writing; remove the protection to save the name in it</translation>
+    </message>
+    <message>
+        <source>при сбросе папки на диск</source>
+        <translation>while flushing the folder to disk</translation>
+    </message>
+    <message>
+        <source>диск не отвечает: прежняя запись или чтение этого файла ещё не закончены, новая запись не начата</source>
+        <translation>the disk is not responding: an earlier write or read of this file has not finished yet, so no new write was started</translation>
+    </message>
+    <message>
+        <source>диск не отвечает больше секунды; если он ответит, запись может закончиться позже</source>
+        <translation>the disk has not responded for over a second; if it does, the write may still finish later</translation>
     </message>
 </context>
 <context>
@@ -512,6 +566,29 @@ These places were searched:
     <message>
         <source>Новая игра, %1. Вы загадали %2. Ваш ход.</source>
         <translation>New game, %1. Your number is %2. Your move.</translation>
+    </message>
+    <message>
+        <source>Имя игрока не прочитано из файла %1: %2. В игре имя %3.</source>
+        <extracomment>%1: the file; %2: why it could not be read; %3: the name the game uses.</extracomment>
+        <translation>The player&apos;s name was not read from %1: %2. The game uses the name %3.</translation>
+    </message>
+    <message>
+        <source>Диск не отвечает: имя игрока не прочитано. В игре имя %1.</source>
+        <extracomment>%1: the name the game uses.</extracomment>
+        <translation>The disk is not responding: the player&apos;s name was not read. The game uses the name %1.</translation>
+    </message>
+    <message>
+        <source>Диск не отвечает</source>
+        <translation>Disk not responding</translation>
+    </message>
+    <message>
+        <source>Диск с файлом имени игрока не отвечает больше секунды. Игра идёт с именем %1.</source>
+        <extracomment>%1: the name the game uses.</extracomment>
+        <translation>The disk with the player&apos;s name file has not responded for over a second. The game goes on with the name %1.</translation>
+    </message>
+    <message>
+        <source>Имя не прочитано</source>
+        <translation>Name not read</translation>
     </message>
 </context>
 <context>

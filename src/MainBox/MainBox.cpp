@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 
 #include "Accessibility.h"
 #include "Application.h"
@@ -124,6 +125,10 @@ TForm1::TForm1()
   StatusBar = new TStatusBar(c, 0, 169, 573, 17);
   StatusBar->SetSimpleText(NoGameText());
   StatusBar->setAccessibleDescription(tr("Строка состояния"));
+  // Looks again, while the disk does not answer, whether it has.
+  nameFileWatch_ = new QTimer(this);
+  nameFileWatch_->setInterval(250);
+  connect(nameFileWatch_, &QTimer::timeout, this, [this] { ShowNameFileState(); });
 
   Label1 = new TLabel(c, QString(), 456, 0, 3, 13, true);
   Label1->setAccessibleDescription(tr("Подсказка"));
@@ -203,9 +208,48 @@ void TForm1::FormCreate(QObject*) {
   Engine->ResetCandidates();
   Engine->GenerateSecret();
   PlayerName = DefaultPlayerName();
-  if (const auto name = ReadPlayerName(PlayerNameFilePath())) PlayerName = *name;
+  // A disk that does not answer holds the start up for a second at most;
+  // the game then goes on with the default name.
+  const TNameLoad load = LoadPlayerName();
+  switch (load.state) {
+    case TNameLoad::State::Read:
+      PlayerName = load.name;
+      break;
+    case TNameLoad::State::Missing:
+      break;
+    case TNameLoad::State::Failed:
+      //: %1: the file; %2: why it could not be read; %3: the name the game uses.
+      NameFileProblem = tr("Имя игрока не прочитано из файла %1: %2. В игре имя %3.")
+                            .arg(load.path.isEmpty() ? kPlayerNameFile : DisplayPath(load.path),
+                                 load.problem, PlayerName);
+      break;
+    case TNameLoad::State::NotAnswering:
+      //: %1: the name the game uses.
+      NameFileProblem =
+          tr("Диск не отвечает: имя игрока не прочитано. В игре имя %1.").arg(PlayerName);
+      break;
+  }
   Label3->SetCaption(PlayerName);
   LayoutForDigits(Engine->Digits);
+  ShowNameFileState();
+  if (!NameFileProblem.isEmpty()) Announce(this, NameFileProblem);
+}
+
+void TForm1::ShowNameFileState() {
+  if (PlayerNameFileBusy()) {
+    StatusBar->SetNotice(
+        tr("Диск не отвечает"),
+        //: %1: the name the game uses.
+        tr("Диск с файлом имени игрока не отвечает больше секунды. Игра идёт с именем %1.")
+            .arg(PlayerName));
+    nameFileWatch_->start();
+    return;
+  }
+  nameFileWatch_->stop();
+  if (NameFileProblem.isEmpty())
+    StatusBar->SetNotice(QString(), QString());
+  else
+    StatusBar->SetNotice(tr("Имя не прочитано"), NameFileProblem);
 }
 
 void TForm1::FormDestroy(QObject*) {

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QTimer;
 
 #include "Controls.h"
 #include "DigitEntry.h"
@@ -66,8 +67,19 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   void CallHelpClick(QObject* sender);
   void AboutClick(QObject* sender);
 
+  // Why the player's name was not read at start, as the player is told;
+  // empty when it was, or once a name has been saved since.
+  QString NameFileProblem;
+  // Shows in the status bar's notice what stands in the way of the
+  // player-name file: a disk that has not answered (for as long as it does
+  // not), or the problem of the start.
+  void ShowNameFileState();
+
  protected:
   void changeEvent(QEvent* e) override;
+
+ private:
+  QTimer* nameFileWatch_;  // while the disk does not answer
 };
 
 extern TForm1* Form1;

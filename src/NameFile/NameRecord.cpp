@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The player-name record and its reading, the same on every system; where
-// the file is kept and its safe save are in PlayerNameFile.cpp (POSIX) and
+// The player-name record, the same on every system; the file's reading and
+// its safe save are in PlayerNameFile.cpp (POSIX) and
 // PlayerNameFileWindows.cpp.
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,7 +14,6 @@
 
 #include "Cp1251.h"
 #include "PlayerNameFile.h"
-#include "SmallFile.h"
 
 namespace {
 
@@ -43,12 +42,8 @@ QString NameFromRecord(QByteArrayView bytes) {
   return name;
 }
 
-std::optional<QString> ReadPlayerName(const QString& path) {
-  // A file that cannot be read whole to the record's end, for whatever
-  // reason, holds no name: an error is never taken for an empty one.
-  const TSmallFile file = ReadSmallFile(path, kNameRecordSize);
-  if (file.State != TSmallFile::Status::Ok) return std::nullopt;
-  return NameFromRecord(file.Bytes);
+std::optional<QString> ReadPlayerName(const QByteArray& path) {
+  return ReadPlayerNameFile(path).name;
 }
 
 std::optional<QByteArray> RecordFromName(QStringView name) {

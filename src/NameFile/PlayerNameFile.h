@@ -17,12 +17,26 @@
 // The player-name file's name.
 inline const QString kPlayerNameFile = QStringLiteral("bulls.cfg");
 
+// Paths are bytes here, as the system has them: a folder whose name is not
+// valid UTF-8 (an old KOI8-R or Windows-1251 home) is kept as it is and
+// never decoded, except for showing it (DisplayPath).
+
 // Where the player's name is kept: bulls.cfg in the current directory when
-// one stands there (whatever it is: the reader and the writer say why they
-// cannot use something that is not a regular file), so that existing files
-// keep working; otherwise zumbarok/bulls.cfg in the folder where the desktop
-// keeps settings ($XDG_CONFIG_HOME, or ~/.config when that is unset).
-QString PlayerNameFilePath();
+// anything stands there (whatever it is: the reader and the writer say why
+// they cannot use something that is not a regular file), so that existing
+// files keep working; otherwise zumbarok/bulls.cfg in the folder where the
+// desktop keeps settings ($XDG_CONFIG_HOME when it is absolute, else
+// .config in the home folder: $HOME when it is absolute, else the one the
+// user database gives).  Only "nothing there" moves the name away from the
+// current directory: any other error in looking there is a problem.
+struct TNameFilePlace {
+  QByteArray path;                 // empty when there is no place
+  std::optional<QString> problem;  // why not, in the game's language
+};
+TNameFilePlace PlayerNameFilePath();
+
+// A path as the player reads it in a message.
+QString DisplayPath(const QByteArray& path);
 
 inline constexpr int kNameRecordSize = 21;
 inline constexpr int kMaxNameLength = 20;
@@ -38,12 +52,24 @@ bool IsStorableNameCharacter(QChar c);
 // control character.
 QString NameFromRecord(QByteArrayView bytes);
 
-// The name in the record at the start of the file at path.  nullopt when the
-// file is missing, is not a regular file, cannot be opened for reading or a
-// read fails (an error is never taken for a short or empty file).  A
-// file shorter than a record yields the name among the bytes it has; an empty
-// file yields an empty name.
-std::optional<QString> ReadPlayerName(const QString& path);
+// Symbolic links on the way to the player-name file, in its folders and at
+// its end, are followed only where the system's protected_symlinks rule
+// would follow them, whatever the system is set to: in a folder that is
+// sticky and writable by everyone (/tmp) only a link of the player's own or
+// of the folder's owner.  Reading and saving follow the same rule.
+
+// The record at the start of the file at path.  name is none when the file
+// is missing, or when it cannot be used; problem then says why, in the
+// game's language (a file that is simply missing is no problem).  A file
+// shorter than a record yields the name among the bytes it has; an empty
+// file yields an empty name.  An error is never taken for a short file.
+struct TNameRead {
+  std::optional<QString> name;
+  std::optional<QString> problem;
+};
+TNameRead ReadPlayerNameFile(const QByteArray& path);
+// Just the name: ReadPlayerNameFile(path).name.
+std::optional<QString> ReadPlayerName(const QByteArray& path);
 
 // The kNameRecordSize-byte record of name.  nullopt when the name is longer
 // than kMaxNameLength or holds a character that is not storable.
@@ -51,13 +77,49 @@ std::optional<QByteArray> RecordFromName(QStringView name);
 
 // Writes the record of name to the file at path, replacing it whole or not
 // at all: the old file stays as it was unless the new one was written in
-// full.  A missing folder is made (the settings folder, on the first save).
-// A symbolic link at path is followed, and the file it leads to is
-// replaced; only a regular file is ever replaced: when path is, or leads to,
-// a directory, a device, a FIFO or a socket, nothing is written.  nullopt on
-// success, otherwise why nothing was saved, in the game's language whatever
-// the process's locale.
-std::optional<QString> SavePlayerName(const QString& path, const QString& name);
+// full.  Missing folders are made (the settings folder, on the first save,
+// readable by the player alone).  A symbolic link that may be followed is
+// followed, and the file it leads to is replaced; only a regular file is ever
+// replaced: when path is, or leads to, a directory, a device, a FIFO or a
+// socket, nothing is written.  A file that is protected from writing (no
+// write permission in its mode, or none for the player) is kept as it is,
+// as a desktop's own file dialogs keep it unless told otherwise.
+//
+// The record goes to a file that has no name until it is complete
+// (O_TMPFILE), or where the file system cannot make one, to a temporary
+// file of the game's own beside the target; what a save that was killed
+// left behind of the player's own is removed.  After the rename the folder
+// is synced too, so that a power cut cannot bring back the old name after
+// the game has said that the new one is saved.  nullopt on success,
+// otherwise why nothing was saved, in the game's language whatever the
+// process's locale.
+std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name);
+
+// The player-name file as the windows use it: every step, from choosing
+// the place to the last byte, runs on a thread of its own and is waited for
+// at most kFileDeadline (Deadline.h), so that a disk that stops answering
+// never leaves the window dead.  While an operation on the file is still
+// running after its deadline, no other one is started on it.
+struct TNameLoad {
+  enum class State { Read, Missing, Failed, NotAnswering };
+  State state = State::Missing;
+  QString name;     // with Read
+  QString problem;  // with Failed
+  QByteArray path;  // the file, when it is known
+};
+TNameLoad LoadPlayerName();
+
+struct TNameStore {
+  enum class State { Saved, Failed, NotAnswering, StillBusy };
+  State state = State::Failed;
+  QString reason;   // with Failed, NotAnswering and StillBusy
+  QByteArray path;  // the file, when it is known
+};
+TNameStore StorePlayerName(const QString& name);
+
+// True while an operation on the player-name file is still running after
+// its deadline.
+bool PlayerNameFileBusy();
 
 // For tests: when set, SavePlayerName calls it once the record stands in the
 // temporary file, just before that file is checked and renamed over the old

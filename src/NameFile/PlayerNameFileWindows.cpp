@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the player-name file is kept on Windows, and its safe save.
+// The player-name file on Windows: reading it and its safe save, and what
+// the portable half asks of the system (NameFileSystem.h).  Paths are held
+// as UTF-8 bytes, which keep every name Windows can give a file.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +12,13 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "NameFileSystem.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
 #include "WindowsPaths.h"
@@ -23,6 +27,10 @@ namespace {
 
 std::wstring Native(const QString& path) {
   return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QString FromBytes(const QByteArray& path) {
+  return QString::fromUtf8(path);
 }
 
 // Closes a Windows handle on every way out.
@@ -178,9 +186,18 @@ class TemporaryFile {
 
 }  // namespace
 
-QString PlayerNameFilePath() {
-  if (::GetFileAttributesW(Native(kPlayerNameFile).c_str()) != INVALID_FILE_ATTRIBUTES)
-    return kPlayerNameFile;
+namespace name_file_system {
+
+int LookAt(const QByteArray& path) {
+  if (::GetFileAttributesW(Native(FromBytes(path)).c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+  return int(::GetLastError());
+}
+
+bool IsNothingThere(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<QByteArray> SettingsFolder() {
   // The roaming application data folder, where Windows keeps a user's
   // settings: %APPDATA%, as the user and scripts see it, else where the
   // system says it is.
@@ -193,18 +210,55 @@ QString PlayerNameFilePath() {
       folder = QString::fromWCharArray(known);
     ::CoTaskMemFree(known);
   }
-  if (folder.isEmpty()) folder = QDir::homePath();
-  return QDir::cleanPath(QDir::fromNativeSeparators(folder) + QStringLiteral("/Zumbarok/") +
-                         kPlayerNameFile);
+  if (folder.isEmpty()) return std::nullopt;
+  folder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+  if (folder.endsWith(u'/')) folder.chop(1);  // a drive's root, "C:/"
+  return folder.toUtf8();
 }
 
-std::optional<QString> SavePlayerName(const QString& path, const QString& name) {
-  const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record)
-    return QCoreApplication::translate("PlayerNameFile",
-                                       "имя нельзя записать в кодировке Windows-1251");
+const char kGameFolder[] = "Zumbarok";
 
-  const SaveTarget target = ResolveSaveTarget(path);
+const int kOutOfMemory = ERROR_NOT_ENOUGH_MEMORY;
+
+// No signal is sent to a chosen thread on Windows: the session's end comes
+// to the window's thread as a message.
+void RunAsWorker(const std::function<void()>& work) {
+  work();
+}
+
+}  // namespace name_file_system
+
+QString DisplayPath(const QByteArray& path) {
+  return QDir::toNativeSeparators(FromBytes(path));
+}
+
+TNameRead ReadPlayerNameFile(const QByteArray& path) {
+  if (path.isEmpty()) return {};
+  const QString file = FromBytes(path);
+  // A file that cannot be read whole to the record's end, for whatever
+  // reason, holds no name: an error is never taken for an empty one.
+  const TSmallFile read = ReadSmallFile(file, kNameRecordSize);
+  switch (read.State) {
+    case TSmallFile::Status::Ok:
+      return {NameFromRecord(read.Bytes), std::nullopt};
+    case TSmallFile::Status::Missing:
+      return {};
+    case TSmallFile::Status::NotRegular:
+      return {std::nullopt, NotAFile(QFileInfo(file).isDir()
+                                         ? QCoreApplication::translate("PlayerNameFile", "каталог")
+                                         : QCoreApplication::translate("PlayerNameFile",
+                                                                       "устройство или канал"))};
+    default:
+      return {std::nullopt, SystemErrorText(read.Error)};
+  }
+}
+
+namespace name_file_system {
+
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
+  if (path.isEmpty()) return SystemErrorText(ERROR_FILE_NOT_FOUND);
+
+  const SaveTarget target = ResolveSaveTarget(FromBytes(path));
   if (target.refusal) return target.refusal;
 
   // The record goes to a temporary file beside the old one, which is moved
@@ -220,9 +274,9 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   if (!temporary.Create(info.absolutePath(), info.fileName()))
     return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),
                       ::GetLastError());
-  for (qsizetype done = 0; done < record->size();) {
+  for (qsizetype done = 0; done < record.size();) {
     DWORD written = 0;
-    if (!::WriteFile(temporary.get(), record->constData() + done, DWORD(record->size() - done),
+    if (!::WriteFile(temporary.get(), record.constData() + done, DWORD(record.size() - done),
                      &written, nullptr))
       return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ::GetLastError());
     if (written == 0)
@@ -249,3 +303,5 @@ std::optional<QString> SavePlayerName(const QString& path, const QString& name) 
   temporary.Keep();
   return std::nullopt;
 }
+
+}  // namespace name_file_system

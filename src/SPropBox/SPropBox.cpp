@@ -90,17 +90,22 @@ void TPropertiesBox::FormActivate(QObject*) {
 
 void TPropertiesBox::Button1Click(QObject*) {
   PlayerName = Edit1->text();
-  const QString file = PlayerNameFilePath();
-  if (const std::optional<QString> failure = SavePlayerName(file, PlayerName)) {
+  // Waits a second at most: a disk that does not answer by then is told of,
+  // and the dialog and the game go on.
+  const TNameStore store = StorePlayerName(PlayerName);
+  const QString file = store.path.isEmpty() ? kPlayerNameFile : DisplayPath(store.path);
+  if (store.state == TNameStore::State::Saved) {
+    if (Form1 != nullptr) Form1->NameFileProblem.clear();
+    SayInMainWindow(tr("Имя %1 сохранено.").arg(PlayerName));
+  } else {
     // The name holds for this run all the same; the file keeps the old one.
     ShowSaveFailure(this, tr("Не удалось сохранить имя в файл %1: %2\n"
                              "Новое имя действует до выхода из игры.")
-                              .arg(file, *failure));
-    SayInMainWindow(
-        tr("Имя %1 не сохранено: %2. Оно действует до выхода из игры.").arg(PlayerName, *failure));
-  } else {
-    SayInMainWindow(tr("Имя %1 сохранено.").arg(PlayerName));
+                              .arg(file, store.reason));
+    SayInMainWindow(tr("Имя %1 не сохранено: %2. Оно действует до выхода из игры.")
+                        .arg(PlayerName, store.reason));
   }
+  if (Form1 != nullptr) Form1->ShowNameFileState();
   Close();
 }
 

@@ -64,13 +64,18 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
     if (errno == ENOENT) return Failed(TSmallFile::Status::Missing);
     return Failed(TSmallFile::Status::OpenFailed, errno);
   }
-  if (::fstat(file.get(), &st) != 0) return Failed(TSmallFile::Status::ReadFailed, errno);
+  return ReadSmallFileFrom(file.get(), limit);
+}
+
+TSmallFile ReadSmallFileFrom(int fd, qint64 limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failed(TSmallFile::Status::ReadFailed, errno);
   if (!S_ISREG(st.st_mode)) return Failed(TSmallFile::Status::NotRegular);
 
   QByteArray buffer(limit + 1, Qt::Uninitialized);
   qsizetype got = 0;
   while (got < buffer.size()) {
-    const ssize_t n = ::read(file.get(), buffer.data() + got, size_t(buffer.size() - got));
+    const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Failed(TSmallFile::Status::ReadFailed, errno);
     if (n == 0) break;

@@ -30,6 +30,10 @@ struct TSmallFile {
 // that Truncated tells a file that is longer, however long it is.
 TSmallFile ReadSmallFile(const QString& path, qint64 limit);
 
+// The same from a file already opened (without blocking) on descriptor fd,
+// from its current offset: it must still be a regular file.
+TSmallFile ReadSmallFileFrom(int fd, qint64 limit);
+
 // The system's reason for errno `error`, in the game's language whatever the
 // process's locale: the game's own words for the errors a player meets (no
 // space, no permission, a read-only file system, an input/output error, ...),

@@ -15,20 +15,28 @@ namespace {
 
 // A 64-bit multiplicative congruential generator (Lehmer); each output is
 // the top 31 bits of the state.  One multiplication a draw: the search draws
-// several digits in every pass.
+// several digits in every pass, and keeps the state in a register meanwhile.
 constexpr std::uint64_t kMultiplier = 0xF1357AEA2E62A9C5ull;
 std::uint64_t generatorState = 1;
 
-inline std::uint32_t NextRandom() {
-  generatorState *= kMultiplier;
-  return static_cast<std::uint32_t>(generatorState >> 33);
+// The state after one more draw, and the value that draw yields.
+constexpr std::uint64_t Advance(std::uint64_t state) {
+  return state * kMultiplier;
 }
+constexpr std::uint32_t Output(std::uint64_t state) {
+  return static_cast<std::uint32_t>(state >> 33);
+}
+
+inline std::uint32_t NextRandom() {
+  generatorState = Advance(generatorState);
+  return Output(generatorState);
+}
+
+std::uint64_t passCount = 0;
 
 inline TCell Below(TCell n) {
   return n == 0 ? 0 : static_cast<TCell>(NextRandom()) % n;
 }
-
-std::uint64_t passCount = 0;
 
 }  // namespace
 
@@ -157,152 +165,216 @@ void TGameEngine::LevelOutOfRange(int a) {
 }
 
 // A randomized depth-first search over the positions, left to right.  Level L
-// holds the state in which position L is chosen: which digits may still
-// stand at positions L..N, and how many bulls and cows of each earlier answer
-// the digits at 1..L-1 have not yet accounted for.  Level L-1 is the saved
-// starting state of level L, so taking back a digit at L strikes it in level
-// L-1 and copies L-1 to L again.  Strikes in level 0 hold for the whole game.
+// is the state in which position L is chosen: which digits may still stand at
+// positions L..N, and how many bulls and cows of each earlier answer the
+// digits at 1..L-1 have not yet accounted for.  A choice that breaks a count,
+// or completes a guess that leaves counts unspent, is taken back: the digit is
+// struck at L in level L, and the next pass draws among the rest.  When no
+// digit is left at L, the digit at L-1 is taken back in level L-1 (a dead
+// end).  Strikes at position 1 of level 1 are strikes in level 0 of the record
+// and hold for the whole game.
 //
-// The work of a pass is kept to what its choice changes:
-// - Whether a choice breaks a count or spends them all depends only on which
-//   counts of the level are 0 or 1 and on which earlier guesses hold the
-//   digit, and where.  Both are kept as sets of moves (bit j for move j), so
-//   the test costs a few word operations however many moves were played.
-// - A choice that is taken back at once (a broken count, or a complete guess
-//   that leaves counts unspent) has then changed nothing but the one struck
-//   digit, so level L needs no copy from level L-1.
-// - Only a choice that leads on stores its counts, makes its strikes (only at
-//   the positions the next level reads, only for answers that ran out in this
-//   pass: the others were struck at the level above and came down with it)
-//   and copies the rows the next level reads.
+// The state is kept so that a pass does only what its choice changes:
+// - A level's candidate rows are bit masks, ten bits a position, all positions
+//   in two words (Rows): striking a digit at every later position, or every
+//   digit of an earlier guess, is one AND a word.
+// - Level L is left as it is by the choice made at L (only the digits tried at
+//   L are struck in it); the choice writes level L+1, and only when it leads
+//   on.  A take-back or a dead end therefore costs one AND, and no level is
+//   ever copied back.
+// - The bulls and cows left of all earlier answers are bit-sliced (bit j of
+//   plane k is bit k of move j's count; counts are at most 9), so that a
+//   choice takes one from every count it touches in a few word operations,
+//   and each level keeps the sets of answers whose count is 0 or 1: the test
+//   of a choice is a few ANDs, however many moves were played.
+// - The generator's state stays in a register for the whole search.
 // Guesses, passes and the strikes in level 0 are those of the plain algorithm
-// for the same random numbers.
+// (ReferenceSearch) for the same random numbers.  Levels 1..N of the record,
+// which that algorithm works in and which nothing reads afterwards, are left
+// alone.
+namespace {
+
+using Moves = std::uint64_t;  // a set of earlier moves, bit j for move j
+static_assert(kMaxMoves <= 64, "earlier moves must fit in one word");
+
+// Candidate digits at positions 1..9, ten bits a position: positions 1..6 in
+// word 0, 7..9 in word 1.  Bits of positions a level does not read may hold
+// anything.
+struct Rows {
+  std::uint64_t word[2];
+};
+
+constexpr int RowWord(int p) {
+  return p <= 6 ? 0 : 1;
+}
+constexpr int RowShift(int p) {
+  return 10 * (p <= 6 ? p - 1 : p - 7);
+}
+constexpr std::uint64_t kTenBits = 0x3FF;
+
+// Digit d at every position.
+constexpr Rows Everywhere(int d) {
+  Rows r{};
+  for (int p = 1; p <= kMaxDigits; ++p) r.word[RowWord(p)] |= std::uint64_t{1} << (RowShift(p) + d);
+  return r;
+}
+constexpr Rows kEverywhere[10] = {Everywhere(0), Everywhere(1), Everywhere(2), Everywhere(3),
+                                  Everywhere(4), Everywhere(5), Everywhere(6), Everywhere(7),
+                                  Everywhere(8), Everywhere(9)};
+
+// The bulls or cows left of every earlier answer, bit-sliced.
+struct Counts {
+  Moves plane[4];
+};
+
+// The counts of the moves in `from` less one, the others unchanged: a borrow
+// run through the planes, written out.
+inline Counts Take(const Counts& c, Moves from) {
+  const Moves borrow1 = from & ~c.plane[0];
+  const Moves borrow2 = borrow1 & ~c.plane[1];
+  const Moves borrow3 = borrow2 & ~c.plane[2];
+  return Counts{
+      {c.plane[0] ^ from, c.plane[1] ^ borrow1, c.plane[2] ^ borrow2, c.plane[3] ^ borrow3}};
+}
+
+// What a level knows of the answers: their counts, and which are 0 or 1.
+struct LevelCounts {
+  Counts bulls, cows;
+  Moves bulls0, bulls1, cows0, cows1;
+
+  void Classify(Moves earlier) {
+    const Moves bullsHigh = bulls.plane[1] | bulls.plane[2] | bulls.plane[3];
+    const Moves cowsHigh = cows.plane[1] | cows.plane[2] | cows.plane[3];
+    bulls0 = earlier & ~(bulls.plane[0] | bullsHigh);
+    bulls1 = bulls.plane[0] & ~bullsHigh;
+    cows0 = earlier & ~(cows.plane[0] | cowsHigh);
+    cows1 = cows.plane[0] & ~cowsHigh;
+  }
+};
+
+}  // namespace
+
 void TGameEngine::SearchGuess() {
   CheckMove();
-  using Moves = std::uint64_t;  // a set of earlier moves, bit j for move j
-  static_assert(kMaxMoves <= 64, "earlier moves must fit in one word");
   const int n = Digits;
   const int m = Move;
   TCell* const g = ComputerGuesses[m];
-  auto& C = Candidates;
-  auto& RB = RemainingBulls;
-  auto& RC = RemainingCows;
-  const Moves earlier = (m == 1 ? 0 : (~Moves{0} >> (64 - (m - 1)))) << 1;
+  const Moves earlier = ((Moves{1} << (m - 1)) - 1) << 1;  // moves 1..m-1
 
   // holds[d]: moves whose guess holds d; holdsAt[q][d]: ... holds d at q.
+  // every[j]: each digit of move j's guess at every position; own[j]: each at
+  // its own position.  What an answer rules out once its bulls are spent: the
+  // former when its cows are spent too, otherwise the latter.
   Moves holds[10] = {};
   Moves holdsAt[kMaxDigits + 1][10] = {};
-  for (int j = 1; j < m; ++j)
+  Rows every[kMaxMoves + 1];
+  Rows own[kMaxMoves + 1];
+  LevelCounts level[kMaxDigits + 1];
+  level[1] = LevelCounts{};
+  for (int j = 1; j < m; ++j) {
+    every[j] = own[j] = Rows{};
     for (int q = 1; q <= n; ++q) {
       const int d = ComputerGuesses[j][q];
       holds[d] |= Moves{1} << j;
       holdsAt[q][d] |= Moves{1} << j;
+      own[j].word[RowWord(q)] |= std::uint64_t{1} << (RowShift(q) + d);
+      every[j].word[0] |= kEverywhere[d].word[0];
+      every[j].word[1] |= kEverywhere[d].word[1];
     }
-
-  // The bulls (cows) counts of all earlier moves before each level's choice,
-  // bit-sliced: bit j of plane k is bit k of move j's count (counts are at
-  // most 9).  Taking one from the counts of a set of moves is then a borrow
-  // run through four words, and the moves whose count is 0 or 1 are a few
-  // word operations away.
-  struct Counts {
-    Moves plane[4];
-  };
-  auto take = [](Counts c, Moves from) {
-    for (Moves& plane : c.plane) {
-      const Moves borrow = from & ~plane;
-      plane ^= from;
-      from = borrow;
-    }
-    return c;
-  };
-  Counts bullCounts[kMaxDigits + 2], cowCounts[kMaxDigits + 2];
-  Moves bulls0[kMaxDigits + 2], bulls1[kMaxDigits + 2], cows0[kMaxDigits + 2],
-      cows1[kMaxDigits + 2];
-  auto classify = [&](int level) {
-    auto zero = [&](const Counts& c) {
-      return earlier & ~(c.plane[0] | c.plane[1] | c.plane[2] | c.plane[3]);
-    };
-    auto one = [&](const Counts& c) {
-      return c.plane[0] & ~(c.plane[1] | c.plane[2] | c.plane[3]);
-    };
-    bulls0[level] = zero(bullCounts[level]);
-    bulls1[level] = one(bullCounts[level]);
-    cows0[level] = zero(cowCounts[level]);
-    cows1[level] = one(cowCounts[level]);
-  };
-  bullCounts[1] = cowCounts[1] = Counts{};
-  for (int j = 1; j < m; ++j)
     for (int k = 0; k < 4; ++k) {
-      bullCounts[1].plane[k] |= static_cast<Moves>((RB[0][j] >> k) & 1) << j;
-      cowCounts[1].plane[k] |= static_cast<Moves>((RC[0][j] >> k) & 1) << j;
+      level[1].bulls.plane[k] |= static_cast<Moves>((RemainingBulls[0][j] >> k) & 1) << j;
+      level[1].cows.plane[k] |= static_cast<Moves>((RemainingCows[0][j] >> k) & 1) << j;
     }
-  classify(1);
+  }
+  level[1].Classify(earlier);
 
-  // Strikes at positions p+1..n of level p what answer j rules out once its
-  // bulls are spent: all its digits when its cows are spent too, otherwise
-  // each of its digits at its own position.
-  auto strikeSpent = [&](int p, int j) {
-    const TCell* guess = ComputerGuesses[j];
-    if (RC[p][j] == 0) {
-      for (int q = p + 1; q <= n; ++q)
-        for (int i = 1; i <= n; ++i) C[p][q][guess[i]] = 0;
-    } else {
-      for (int q = p + 1; q <= n; ++q) C[p][q][guess[q]] = 0;
-    }
+  // rows[L]: the candidates at positions L+1..N in level L.  open[L]: the
+  // digits still to be tried at L, the one row of level L that changes.
+  Rows rows[kMaxDigits + 1];
+  unsigned open[kMaxDigits + 1];
+  rows[1] = Rows{};
+  for (int q = 1; q <= n; ++q)
+    for (int d = 0; d < 10; ++d)
+      if (Candidates[0][q][d] == 1)
+        rows[1].word[RowWord(q)] |= std::uint64_t{1} << (RowShift(q) + d);
+  open[1] = static_cast<unsigned>(rows[1].word[0] & kTenBits);
+
+  std::uint64_t state = generatorState;
+  std::uint64_t passes = 0;
+  // Level 0 keeps what this search struck at position 1.
+  auto finish = [&] {
+    generatorState = state;
+    passCount += passes;
+    for (int d = 0; d < 10; ++d)
+      if (((open[1] >> d) & 1) == 0) Candidates[0][1][d] = 0;
   };
 
-  CopyLevel(0);
   int p = 1;
-  while (p <= n) {
-    ++passCount;
-    if (!HasCandidate(p)) {
-      // Dead end: take back the digit at p-1; level p-1 is restored whole.
-      if (p == 1) throw EngineInternalError("no number agrees with the answers");
-      C[p - 2][p - 1][g[p - 1]] = 0;
-      CopyLevel(p - 2);
+  for (;;) {
+    ++passes;
+    const unsigned choices = open[p];
+    if (choices == 0) {
+      // Dead end: take back the digit at p-1.
+      if (p == 1) {
+        finish();
+        throw EngineInternalError("no number agrees with the answers");
+      }
       --p;
+      open[p] &= ~(1u << g[p]);
       continue;
     }
 
-    TCell d;
-    do d = Below(10);
-    while (C[p][p][d] != 1);
-    g[p] = d;
+    unsigned d;
+    do {
+      state = Advance(state);
+      d = Output(state) % 10;
+    } while (((choices >> d) & 1) == 0);
+    g[p] = static_cast<TCell>(d);
 
     // d takes a bull from the moves whose guess has it at p, a cow from the
     // other moves whose guess holds it.
+    const LevelCounts& now = level[p];
     const Moves bull = holdsAt[p][d];
     const Moves cow = holds[d] & ~bull;
-    const bool broken = ((bulls0[p] & bull) | (cows0[p] & cow)) != 0;
-    if (p == n && !broken && ((bulls1[p] & bull) | (bulls0[p] & ~bull & earlier)) == earlier &&
-        ((cows1[p] & cow) | (cows0[p] & ~cow & earlier)) == earlier)
-      break;  // every count is spent: the guess agrees with every answer
-    if (p == n || broken) {
-      // Take d back at p, in the saved state and in level p alike.
-      C[p - 1][p][d] = 0;
-      C[p][p][d] = 0;
+    if (p == n) {
+      // Accepted when every count is spent: each answer had one left and d
+      // took it, or had none and d took none.
+      if (((now.bulls1 & bull) | (now.bulls0 & ~bull)) == earlier &&
+          ((now.cows1 & cow) | (now.cows0 & ~cow)) == earlier)
+        break;
+      open[p] &= ~(1u << d);
+      continue;
+    }
+    if (((now.bulls0 & bull) | (now.cows0 & cow)) != 0) {
+      // A count would go below 0.
+      open[p] &= ~(1u << d);
       continue;
     }
 
-    for (int q = p + 1; q <= n; ++q) C[p][q][d] = 0;
-    for (Moves left = holds[d]; left != 0; left &= left - 1) {
-      const int j = std::countr_zero(left);
-      if ((bull >> j) & 1)
-        --RB[p][j];
-      else
-        --RC[p][j];
+    // d leads on: level p+1 is level p with d taken, its counts spent and
+    // what answers with no bulls left rule out struck.  Those whose bulls
+    // were spent before carried their strikes down from the level where that
+    // happened; here only the answers where d took the last bull, or the last
+    // cow of an answer without bulls, strike.  At the first position every
+    // answer without bulls strikes, so that the search does not rely on
+    // level 0 having been pruned.
+    LevelCounts& next = level[p + 1];
+    next.bulls = Take(now.bulls, bull);
+    next.cows = Take(now.cows, cow);
+    next.Classify(earlier);
+    Rows r = rows[p];
+    r.word[0] &= ~kEverywhere[d].word[0];
+    r.word[1] &= ~kEverywhere[d].word[1];
+    for (Moves spent = next.bulls0 & (p == 1 ? earlier : (bull | (cow & next.cows0))); spent != 0;
+         spent &= spent - 1) {
+      const int j = std::countr_zero(spent);
+      const Rows& strike = ((next.cows0 >> j) & 1) != 0 ? every[j] : own[j];
+      r.word[0] &= ~strike.word[0];
+      r.word[1] &= ~strike.word[1];
     }
-    // Answers whose bulls are spent now: where d took the last bull, or took
-    // the last cow of an answer without bulls left.  Level 0 normally carries
-    // the strikes of every spent answer already (PruneOnZeroBulls); at the
-    // first position they are made again so that the search does not depend
-    // on that.
-    bullCounts[p + 1] = take(bullCounts[p], bull);
-    cowCounts[p + 1] = take(cowCounts[p], cow);
-    classify(p + 1);
-    const Moves spent = bulls0[p + 1] & (p == 1 ? earlier : (bull | (cow & cows0[p + 1])));
-    for (Moves left = spent; left != 0; left &= left - 1) strikeSpent(p, std::countr_zero(left));
-    CopyLevel(p);
     ++p;
+    rows[p] = r;
+    open[p] = static_cast<unsigned>(r.word[RowWord(p)] >> RowShift(p)) & kTenBits;
   }
+  finish();
 }

@@ -73,7 +73,9 @@ class TGameEngine {
   // computer has made its move.
   TMoveOutcome Outcome() const;
 
-  // The computer's move and the search it is made of.
+  // The computer's move and the search it is made of.  SearchGuess writes
+  // row Move of ComputerGuesses and may strike digits at position 1 of level
+  // 0; it leaves levels 1..Digits of the tables as they were.
   void ComputerMove();
   void SearchGuess();
   void PruneOnZeroBulls();
@@ -89,8 +91,8 @@ class TGameEngine {
   void CheckMove() const;
 };
 
-// The two level operations run in every pass of the search; they are defined
-// here so that the search can have them inline.
+// The two level operations of the tables, as the plain algorithm states them.
+// The engine's own search keeps its levels as bit masks and needs neither.
 inline void TGameEngine::CopyLevel(int a) {
   if (a < 0 || a >= Digits) LevelOutOfRange(a);
   // Rows and counts are copied in fixed-size blocks, which compile to a few

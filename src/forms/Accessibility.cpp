@@ -21,6 +21,14 @@ class WindowAccessible : public QAccessibleWidget {
   QAccessible::Role role() const override {
     return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
   }
+
+  // A window is named by its caption.  Qt's own interface did so up to 6.8;
+  // from Qt 6.11 (Debian forky) on it gives a window no name of its own.
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return widget()->windowTitle();
+    return QAccessibleWidget::text(t);
+  }
 };
 
 // Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item

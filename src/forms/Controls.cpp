@@ -185,6 +185,23 @@ void TStatusBar::SetSimpleText(const QString& t) {
   showMessage(t);  // also the status bar's accessible name
 }
 
+void TStatusBar::SetNotice(const QString& text, const QString& details) {
+  if (notice_ == nullptr) {
+    if (text.isEmpty()) return;
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("notice"));
+    addPermanentWidget(notice_);
+  }
+  notice_->setText(text);
+  notice_->setToolTip(details);
+  notice_->setAccessibleDescription(details);
+  notice_->setVisible(!text.isEmpty());
+}
+
+QString TStatusBar::Notice() const {
+  return notice_ != nullptr && !notice_->isHidden() ? notice_->text() : QString();
+}
+
 namespace {
 
 // The frame's top line runs through the middle of the caption, which

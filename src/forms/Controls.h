@@ -117,8 +117,16 @@ class TStatusBar : public QStatusBar {
   void SetSimpleText(const QString& t);
   QString SimpleText() const { return text_; }
 
+  // A notice at the bar's right end, beside the simple text, which it
+  // leaves as it is: a short text, with the whole story in its tool tip and
+  // for a screen reader.  An empty text takes the notice away.
+  void SetNotice(const QString& text, const QString& details);
+  QString Notice() const;
+  QLabel* NoticeLabel() const { return notice_; }
+
  private:
   QString text_;
+  QLabel* notice_ = nullptr;
 };
 
 // A framed group with its caption on the frame's top line, the line running

@@ -2,6 +2,7 @@
 #include "Form.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -14,6 +15,8 @@
 #include "Controls.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -77,9 +80,43 @@ bool CanPlaceWindows() {
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-bool PlaceWindow(QWidget* window, QPoint topLeft) {
+namespace {
+
+// The frame's top-left corner nearest to topLeft that keeps the frame on the
+// available area of the screen it would be on.
+QPoint WithinScreen(const QWidget* window, QPoint topLeft) {
+  const QScreen* screen = QGuiApplication::screenAt(topLeft);
+  if (screen == nullptr) screen = window->screen();
+  if (screen == nullptr) return topLeft;
+  const QWindow* handle = window->windowHandle();
+  const QSize outer =
+      window->size().grownBy(handle != nullptr ? handle->frameMargins() : QMargins());
+  const QRect area = screen->availableGeometry();
+  return {std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - outer.width())),
+          std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - outer.height()))};
+}
+
+// Places the window again once the window manager has framed it, looking
+// every 20 ms for at most two seconds: without a window manager, or with one
+// that draws no frame, the frame never comes and the window stays put.
+void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int triesLeft) {
+  QTimer::singleShot(20, window, [window, where, triesLeft] {
+    if (!window->isVisible() || window->windowHandle() == nullptr) return;
+    if (window->windowHandle()->frameMargins().isNull()) {
+      if (triesLeft > 1) PlaceWhenFramed(window, where, triesLeft - 1);
+      return;
+    }
+    window->move(WithinScreen(window, where()));
+  });
+}
+
+}  // namespace
+
+bool PlaceWindow(QWidget* window, std::function<QPoint()> where) {
   if (!CanPlaceWindows()) return false;
-  window->move(topLeft);
+  window->move(WithinScreen(window, where()));
+  if (window->windowHandle() == nullptr || window->windowHandle()->frameMargins().isNull())
+    PlaceWhenFramed(window, where, 100);
   return true;
 }
 
@@ -150,25 +187,9 @@ void TForm::showEvent(QShowEvent* e) {
   if (placeOnShow_ && !e->spontaneous()) {
     placeOnShow_ = false;
     layout_->activate();
-    if (PlaceWindow(this, FramePlace()) && windowHandle() != nullptr &&
-        windowHandle()->frameMargins().isNull())
-      PlaceWhenFramed(100);  // two seconds at most
+    PlaceWindow(this, [this] { return FramePlace(); });
   }
   QWidget::showEvent(e);
-}
-
-// Under X11 the window manager reports the frame (_NET_FRAME_EXTENTS) a
-// moment after the window is mapped; without a window manager, or one that
-// draws no frame, it never does, and the window stays where it is.
-void TForm::PlaceWhenFramed(int triesLeft) {
-  QTimer::singleShot(20, this, [this, triesLeft] {
-    if (!isVisible() || windowHandle() == nullptr) return;
-    if (windowHandle()->frameMargins().isNull()) {
-      if (triesLeft > 1) PlaceWhenFramed(triesLeft - 1);
-      return;
-    }
-    PlaceWindow(this, FramePlace());
-  });
 }
 
 // A window that a modal showing blocks is not activated as far as the game

@@ -66,9 +66,17 @@ void TakeFocusOff(QWidget* control);
 // Whether a window can place itself on the screen.  A Wayland client cannot:
 // the compositor places every window (centring included).
 bool CanPlaceWindows();
-// Moves `window` so that its frame's top-left corner is at `topLeft`, unless
-// the platform places windows itself (CanPlaceWindows); says whether it did.
-bool PlaceWindow(QWidget* window, QPoint topLeft);
+// Moves `window` so that its frame's top-left corner is at `where()`, or as
+// near to it as keeps the whole frame on the available area of its screen
+// (a window larger than that area keeps its top-left corner on it); nothing
+// where the platform places windows itself (CanPlaceWindows).  Says whether
+// it did.  Under X11 the window manager tells the frame a moment after the
+// window is mapped; until then the frame counts as nothing, and the window is
+// placed again, at where() asked anew, once its frame is known.
+bool PlaceWindow(QWidget* window, std::function<QPoint()> where);
+inline bool PlaceWindow(QWidget* window, QPoint topLeft) {
+  return PlaceWindow(window, [topLeft] { return topLeft; });
+}
 
 // The font the game's windows are designed in, 11 pixels high.
 QFont DesignFont(bool bold = false);
@@ -129,7 +137,8 @@ class TForm : public QWidget {
   void DoCreate();
 
   // Where the window opens: centred on the screen (the default), or at a
-  // designed screen position, the top-left corner of its frame.  A window
+  // designed screen position, the top-left corner of its frame, moved onto
+  // the screen as far as the frame would leave it (PlaceWindow).  A window
   // with a designed position is placed there when first shown and keeps
   // wherever the player moved it afterwards.  Neither applies where the
   // platform places windows itself (PlaceWindow).
@@ -157,10 +166,6 @@ class TForm : public QWidget {
   // Rule 7: where the window's frame goes, its designed position or centred
   // on the screen, by the frame as far as it is known now.
   QPoint FramePlace() const;
-  // Places the frame again once the window manager has framed the window:
-  // before that the frame's size is unknown, and the first placement put
-  // the client area where the frame belongs.
-  void PlaceWhenFramed(int triesLeft);
   // The window becomes the active one as far as the game is concerned:
   // OnActivate runs.
   void Activated();

@@ -68,9 +68,11 @@ struct GameLog {
 
 // Plays one game of the computer's search against a player secret drawn from
 // `seed`, checking after every move that the engine matches the plain
-// transcription exactly (guess, passes, level 0) and that the guess obeys the
-// rules of the game.
-GameLog PlayCheckedGame(int digits, std::uint32_t seed) {
+// transcription exactly (guess, passes, level 0, the random source left for
+// the next draw) and that the guess obeys the rules of the game.  Without
+// `prune`, the moves skip PruneOnZeroBulls, so that the search alone must
+// draw the conclusions of answers without bulls.
+GameLog PlayCheckedGame(int digits, std::uint32_t seed, bool prune = true) {
   GameLog log;
   auto e = NewEngine(digits);
   auto ref = NewEngine(digits);
@@ -92,17 +94,31 @@ GameLog PlayCheckedGame(int digits, std::uint32_t seed) {
 
     *ref = *e;
     RandomSeed(++moveSeed);
-    const std::uint64_t refPasses = reference::ComputerMove(*ref);
+    std::uint64_t refPasses;
+    if (prune) {
+      refPasses = reference::ComputerMove(*ref);
+    } else {
+      refPasses = reference::SearchGuess(*ref);
+      ref->ScoreComputerGuess();
+    }
+    const TCell refNextDraw = RandomBelow(1 << 30);
     RandomSeed(moveSeed);
     const std::uint64_t before = SearchPassCount();
-    e->ComputerMove();
+    if (prune) {
+      e->ComputerMove();
+    } else {
+      e->SearchGuess();
+      e->ScoreComputerGuess();
+    }
     const std::uint64_t passes = SearchPassCount() - before;
+    const TCell nextDraw = RandomBelow(1 << 30);
 
     const TCell* g = e->ComputerGuesses[m];
     const std::string where = "digits " + std::to_string(digits) + " seed " + std::to_string(seed) +
                               " move " + std::to_string(m);
     EXPECT_EQ(NumberText(g, digits), NumberText(ref->ComputerGuesses[m], digits)) << where;
     EXPECT_EQ(passes, refPasses) << where;
+    EXPECT_EQ(nextDraw, refNextDraw) << "the random source after the search: " << where;
     for (int q = 1; q <= digits; ++q)
       for (int d = 0; d < 10; ++d) {
         EXPECT_EQ(e->Candidates[0][q][d], ref->Candidates[0][q][d]) << where;
@@ -142,6 +158,18 @@ TEST_P(SearchGames, AgreeWithTheTranscriptionAndWithEveryAnswer) {
   const int games = digits == 9 ? 25 : 60;
   for (int game = 0; game < games; ++game) {
     const GameLog log = PlayCheckedGame(digits, static_cast<std::uint32_t>(1000 * digits + game));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GE(log.moves, 1);
+  }
+}
+
+// Level 0 keeps only what the search itself strikes there: an answer without
+// bulls must still rule out its digits from the first position on.
+TEST_P(SearchGames, AgreeWithTheTranscriptionWithoutPruning) {
+  const int digits = GetParam();
+  for (int game = 0; game < 15; ++game) {
+    const GameLog log =
+        PlayCheckedGame(digits, static_cast<std::uint32_t>(7000 * digits + game), false);
     ASSERT_FALSE(HasFailure());
     EXPECT_GE(log.moves, 1);
   }

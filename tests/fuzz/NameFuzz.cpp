@@ -77,7 +77,7 @@ void CheckFileReader(QByteArrayView data, const QString& expected) {
   }
   ::close(fd);
 
-  const std::optional<QString> read = ReadPlayerName(path);
+  const std::optional<QString> read = ReadPlayerName(native);
   Check(read.has_value() && *read == expected);
 }
 

@@ -5,9 +5,11 @@
 
 #include <string>
 
-// From now on, `call` ("read", "write", "fdatasync", "close" or "rename")
-// fails with `error` on every file whose path contains `word` and that is
-// opened (or, for rename, renamed onto) after this call.
+// From now on, `call` ("read", "write", "fdatasync", "fsync", "close",
+// "rename" or "tmpfile") fails with `error` on every file whose path
+// contains `word` and that is opened (for rename, renamed onto; for tmpfile,
+// opened without a name in a folder of that path) after this call.  Faults
+// of several calls on the same word hold together.
 void InjectFault(const std::string& call, int error, const std::string& word);
 // Every call goes through again.
 void ClearFault();

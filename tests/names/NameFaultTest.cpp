@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <clocale>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "FaultShim.h"
 #include "PlayerNameFile.h"
@@ -43,13 +45,14 @@ TEST_F(NameFault, ReadErrorIsNoName) {
   for (const int error : {EIO, EISDIR, ENOMEM}) {
     SCOPED_TRACE(error);
     InjectFault("read", error, "bulls.cfg");
-    EXPECT_EQ(ReadPlayerName(Path()), std::nullopt);
+    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt);
     const TSmallFile file = ReadSmallFile(Path(), kNameRecordSize);
     EXPECT_EQ(file.State, TSmallFile::Status::ReadFailed);
     EXPECT_EQ(file.Error, error);
   }
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(Path()), u"Старый"_s) << "the same file reads well without the fault";
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s)
+      << "the same file reads well without the fault";
 }
 
 struct SaveFault {
@@ -58,33 +61,71 @@ struct SaveFault {
   const char* words;  // what the reason must say
 };
 
-class NameSaveFault : public NameFault, public testing::WithParamInterface<SaveFault> {};
+// Each step of the save fails in turn, on a file system that makes files
+// without a name (O_TMPFILE) and on one that cannot, where the record goes
+// to a named temporary file.
+class NameSaveFault : public NameFault,
+                      public testing::WithParamInterface<std::tuple<SaveFault, bool>> {};
 
 TEST_P(NameSaveFault, OldFileStaysAndTheReasonIsRussian) {
-  const SaveFault& c = GetParam();
+  const auto& [c, withoutTmpfile] = GetParam();
   const QStringList before = Entries();
-  InjectFault(c.call, c.error, "bulls.cfg");
-  const std::optional<QString> reason = SavePlayerName(Path(), u"Новый"_s);
+  // The folder's own name: the temporary file, named or not, counts too.
+  const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
+  if (withoutTmpfile) InjectFault("tmpfile", EOPNOTSUPP, folder);
+  InjectFault(c.call, c.error, folder);
+  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(reason.has_value()) << "a failed " << c.call << " reported as success";
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   for (const QChar ch : *reason)
     EXPECT_FALSE(ch.isLetter() && ch.script() == QChar::Script_Latin) << reason->toStdString();
-  EXPECT_EQ(ReadPlayerName(Path()), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
   EXPECT_EQ(Entries(), before) << "no temporary file stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, NameSaveFault,
-    testing::Values(SaveFault{"write", ENOSPC, "на диске нет места"},
-                    SaveFault{"write", EDQUOT, "квота"},
-                    SaveFault{"fdatasync", EIO, "ошибка ввода-вывода"},
-                    SaveFault{"close", EIO, "ошибка ввода-вывода"},
-                    SaveFault{"rename", EACCES, "нет прав доступа"},
-                    SaveFault{"rename", EROFS, "только для чтения"}),
-    [](const testing::TestParamInfo<SaveFault>& info) {
-      return std::string(info.param.call) + "_" + std::to_string(info.param.error);
+    testing::Combine(testing::Values(SaveFault{"write", ENOSPC, "на диске нет места"},
+                                     SaveFault{"write", EDQUOT, "квота"},
+                                     SaveFault{"fdatasync", EIO, "ошибка ввода-вывода"},
+                                     SaveFault{"close", EIO, "ошибка ввода-вывода"},
+                                     SaveFault{"rename", EACCES, "нет прав доступа"},
+                                     SaveFault{"rename", EROFS, "только для чтения"}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<SaveFault, bool>>& info) {
+      const SaveFault& c = std::get<0>(info.param);
+      return std::string(c.call) + "_" + std::to_string(c.error) +
+             (std::get<1>(info.param) ? "_named" : "");
     });
+
+// Without files that have no name, the named temporary file does the same
+// work and is gone afterwards.
+TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
+  InjectFault("tmpfile", EOPNOTSUPP, QFileInfo(dir_.path()).fileName().toStdString());
+  EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  ClearFault();
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Новый"_s);
+  EXPECT_EQ(Entries(), QStringList{u"bulls.cfg"_s});
+}
+
+// The folder is synced after the rename, and after a folder is made: a
+// failed sync is reported (after the rename, the new record already stands,
+// but the disk may not have it yet).
+TEST_F(NameFault, FolderSyncIsCheckedAfterTheRenameAndAfterMakingAFolder) {
+  const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
+  InjectFault("fsync", EIO, folder);
+  const std::optional<QString> afterRename = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  ASSERT_TRUE(afterRename.has_value()) << "the folder's sync is not checked after the rename";
+  EXPECT_TRUE(afterRename->contains(u"при сбросе папки на диск"_s)) << afterRename->toStdString();
+
+  const QByteArray inNewFolder = QFile::encodeName(dir_.filePath("new/zumbarok/bulls.cfg"));
+  const std::optional<QString> afterMkdir = SavePlayerName(inNewFolder, u"Новый"_s);
+  ClearFault();
+  ASSERT_TRUE(afterMkdir.has_value()) << "the new folder's entry is not synced";
+  EXPECT_TRUE(afterMkdir->contains(u"ошибка ввода-вывода"_s)) << afterMkdir->toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(inNewFolder)));
+}
 
 // A reason the game has no words of its own for is the system's, in plain
 // ASCII whatever the locale (no mojibake under an 8-bit locale, no other

@@ -81,7 +81,7 @@ TEST_F(NameFile, RecordRoundTrips) {
     EXPECT_EQ(NameFromRecord(*record), name);
 
     Write(*record);
-    EXPECT_EQ(ReadPlayerName(Path()), name);
+    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), name);
   }
 }
 
@@ -166,18 +166,18 @@ TEST_F(NameFile, ReadsTheRecordAtTheStartOfTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Write(Bytes(c.content));
-    EXPECT_EQ(ReadPlayerName(Path()), c.name);
+    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), c.name);
   }
 }
 
 TEST_F(NameFile, NothingToReadGivesNoName) {
-  EXPECT_EQ(ReadPlayerName(Path()), std::nullopt) << "missing file";
-  EXPECT_EQ(ReadPlayerName(dir_.filePath("missing/bulls.cfg")), std::nullopt)
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt) << "missing file";
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(dir_.filePath("missing/bulls.cfg"))), std::nullopt)
       << "missing directory";
-  EXPECT_EQ(ReadPlayerName(QString()), std::nullopt) << "empty path";
+  EXPECT_EQ(ReadPlayerName(QByteArray()), std::nullopt) << "empty path";
 
   ASSERT_TRUE(QDir(dir_.path()).mkdir("bulls.cfg"));
-  EXPECT_EQ(ReadPlayerName(Path()), std::nullopt) << "directory";
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt) << "directory";
 }
 
 // A FIFO would block a plain open until some writer came along.  Should the
@@ -186,7 +186,7 @@ TEST_F(NameFile, NothingToReadGivesNoName) {
 TEST_F(NameFile, FifoIsRefusedWithoutWaiting) {
   const QByteArray native = QFile::encodeName(Path());
   ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
-  auto reading = std::async(std::launch::async, ReadPlayerName, Path());
+  auto reading = std::async(std::launch::async, ReadPlayerName, QFile::encodeName(Path()));
   if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
     ADD_FAILURE() << "ReadPlayerName waits for a writer of the FIFO";
     const int writer = open(native.constData(), O_WRONLY | O_NONBLOCK);
@@ -199,7 +199,7 @@ TEST_F(NameFile, UnreadableFileGivesNoName) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files of mode 000";
   Write(Bytes("Ann\0"sv));
   ASSERT_EQ(chmod(QFile::encodeName(Path()).constData(), 0), 0);
-  EXPECT_EQ(ReadPlayerName(Path()), std::nullopt);
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +314,7 @@ TEST_P(NameSaveRefused, WritesNothing) {
   }
   const auto before = Entries(dir_.path());
 
-  const std::optional<QString> reason = SavePlayerName(Path(), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   EXPECT_EQ(Entries(dir_.path()), before);
@@ -364,7 +364,7 @@ TEST_F(NameSave, LinksToRegularFilesAreFollowed) {
       ASSERT_TRUE(MakeLink("elsewhere/real", Path()));
     }
 
-    EXPECT_EQ(SavePlayerName(Path(), u"Новый"_s), std::nullopt);
+    EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
     EXPECT_EQ(Contents(end), record);
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     QStringList expected{"bulls.cfg", "elsewhere", "elsewhere/real"};
@@ -387,7 +387,7 @@ TEST_F(NameSave, FileReplacedDuringTheWriteIsLeftAlone) {
     QFile::remove(Path());
     mkfifo(QFile::encodeName(Path()).constData(), 0600);
   };
-  const std::optional<QString> reason = SavePlayerName(Path(), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(u"именованный канал"_s)) << reason->toStdString();
   const auto entries = Entries(dir_.path());
@@ -466,7 +466,7 @@ TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
     else
       qputenv("XDG_CONFIG_HOME", std::string_view(c.config) == "xdg" ? QFile::encodeName(xdg)
                                                                      : QByteArray(c.config));
-    EXPECT_EQ(PlayerNameFilePath(), c.expected);
+    EXPECT_EQ(PlayerNameFilePath().path, QFile::encodeName(c.expected));
   }
 }
 
@@ -474,7 +474,7 @@ TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
 // refusal of the save holds at that place too.
 TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
-  const QString path = PlayerNameFilePath();
+  const QByteArray path = PlayerNameFilePath().path;
   EXPECT_EQ(SavePlayerName(path, u"Новый"_s), std::nullopt);
   EXPECT_EQ(ReadPlayerName(path), u"Новый"_s);
   EXPECT_TRUE(QDir(dir_.filePath("cwd")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -483,8 +483,8 @@ TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
                                                           QDir::NoDotAndDotDot),
             QStringList{u"bulls.cfg"_s});
 
-  ASSERT_TRUE(QFile::remove(path));
-  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::remove(QFile::decodeName(path)));
+  ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
   const std::optional<QString> fifo = SavePlayerName(path, u"Новый"_s);
   ASSERT_TRUE(fifo.has_value());
   EXPECT_TRUE(fifo->contains(u"именованный канал"_s)) << fifo->toStdString();
@@ -492,7 +492,7 @@ TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
   // The settings folder cannot be made: a file stands in its way.
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("blocked")));
   ASSERT_TRUE(QFile(dir_.filePath("blocked")).open(QIODevice::WriteOnly));
-  const std::optional<QString> blocked = SavePlayerName(PlayerNameFilePath(), u"Новый"_s);
+  const std::optional<QString> blocked = SavePlayerName(PlayerNameFilePath().path, u"Новый"_s);
   ASSERT_TRUE(blocked.has_value());
   EXPECT_TRUE(blocked->contains(u"не является каталогом"_s)) << blocked->toStdString();
   EXPECT_EQ(QFileInfo(dir_.filePath("blocked")).size(), 0);

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ namespace {
 
 std::wstring Native(const QString& path) {
   return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// A path as the name file takes it on Windows: UTF-8 bytes.
+QByteArray Bytes(const QString& path) {
+  return path.toUtf8();
 }
 
 QByteArray Contents(const QString& path) {
@@ -58,21 +64,25 @@ class NameSaveWindows : public ::testing::Test {
   QString Path(const QString& name = QStringLiteral("bulls.cfg")) const {
     return dir_.filePath(name);
   }
+  QByteArray At(const QString& name = QStringLiteral("bulls.cfg")) const {
+    return Bytes(Path(name));
+  }
   QStringList Entries() const { return ::Entries(dir_); }
   QTemporaryDir dir_;
 };
 
 TEST_F(NameSaveWindows, WritesANewFileAndReplacesAnOldOne) {
-  ASSERT_EQ(SavePlayerName(Path(), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(Path()), *RecordFromName(QStringLiteral("Игрок")));
-  ASSERT_EQ(SavePlayerName(Path(), QStringLiteral("Ёжик в тумане")), std::nullopt);
-  EXPECT_EQ(ReadPlayerName(Path()), QStringLiteral("Ёжик в тумане"));
+  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
+  EXPECT_EQ(ReadPlayerName(At()), QStringLiteral("Ёжик в тумане"));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
 
 TEST_F(NameSaveWindows, MakesTheMissingFolders) {
-  const QString path = Path(QStringLiteral("Roaming/Zumbarok/bulls.cfg"));
-  ASSERT_EQ(SavePlayerName(path, QStringLiteral("Игрок")), std::nullopt);
+  // A folder name outside the ANSI code page stays whole.
+  const QString path = Path(QStringLiteral("Roaming/Игра ☺/bulls.cfg"));
+  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(path), *RecordFromName(QStringLiteral("Игрок")));
 }
 
@@ -83,6 +93,8 @@ TEST(NameSaveRefusedWindows, WhatIsNotAFileIsNeverReplaced) {
     const char* what;
     std::function<QString(const QTemporaryDir&)> prepare;  // the path to save to
     const char* expected;                                  // in the refusal
+    bool readable;  // the reader says why too (a path through a file is,
+                    // for it, a missing file, as on the POSIX systems)
   };
   const Case cases[] = {
       {"a folder",
@@ -90,25 +102,30 @@ TEST(NameSaveRefusedWindows, WhatIsNotAFileIsNeverReplaced) {
          EXPECT_TRUE(QDir(d.path()).mkdir(QStringLiteral("bulls.cfg")));
          return d.filePath(QStringLiteral("bulls.cfg"));
        },
-       "каталог"},
+       "каталог", true},
       {"a device, which every folder holds",
-       [](const QTemporaryDir& d) { return d.filePath(QStringLiteral("NUL")); }, "не обычный файл"},
+       [](const QTemporaryDir& d) { return d.filePath(QStringLiteral("NUL")); }, "не обычный файл",
+       true},
       {"a folder on the way that is a file",
        [](const QTemporaryDir& d) {
          Write(d.filePath(QStringLiteral("file")), "x");
          return d.filePath(QStringLiteral("file/bulls.cfg"));
        },
-       "не является каталогом"},
+       "не является каталогом", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir dir;
     const QString path = c.prepare(dir);
     const QStringList before = Entries(dir);
-    const std::optional<QString> refusal = SavePlayerName(path, QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerName(Bytes(path), QStringLiteral("Игрок"));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.expected))) << refusal->toStdString();
     EXPECT_EQ(Entries(dir), before);
+    // The reader never takes it for a file with a name in it.
+    const TNameRead read = ReadPlayerNameFile(Bytes(path));
+    EXPECT_EQ(read.name, std::nullopt);
+    EXPECT_EQ(read.problem.has_value(), c.readable);
   }
 }
 
@@ -116,7 +133,7 @@ TEST_F(NameSaveWindows, AFolderPutInPlaceDuringTheWriteIsLeftAlone) {
   BeforePlayerNameCommit = [this] {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("bulls.cfg")));
   };
-  const std::optional<QString> refusal = SavePlayerName(Path(), QStringLiteral("Игрок"));
+  const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
   ASSERT_TRUE(refusal.has_value());
   EXPECT_TRUE(refusal->contains(QStringLiteral("каталог"))) << refusal->toStdString();
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
@@ -153,7 +170,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
     SCOPED_TRACE(c.what);
     Write(Path(), kOldRecord);
     c.block(Path());
-    const std::optional<QString> refusal = SavePlayerName(Path(), QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
     const QStringList entries = Entries();
     c.unblock(Path());
     if (!refusal && UnderWine()) {
@@ -168,21 +185,53 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
   }
 }
 
-TEST(NamePlaceWindows, CurrentFolderFirstThenTheRoamingApplicationData) {
-  QTemporaryDir here;
-  QTemporaryDir appData;
-  const QString oldDir = QDir::currentPath();
-  const QByteArray oldAppData = qgetenv("APPDATA");
-  ASSERT_TRUE(QDir::setCurrent(here.path()));
-  qputenv("APPDATA", QDir::toNativeSeparators(appData.path()).toLocal8Bit());
+// The settings folder for a run: the current folder and %APPDATA% of the
+// test's own, given back at the end.
+class NamePlaceWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = QDir::currentPath();
+    oldAppData_ = qEnvironmentVariable("APPDATA");
+    ASSERT_TRUE(QDir::setCurrent(here_.path()));
+    // A folder name outside the ANSI code page, as a player's may be.
+    appData_ = QDir(root_.path()).filePath(QStringLiteral("Иван ☺"));
+    ASSERT_TRUE(QDir().mkpath(appData_));
+    // In UTF-16: the byte form of the variable is in the ANSI code page.
+    _wputenv_s(L"APPDATA", Native(appData_).c_str());
+  }
+  void TearDown() override {
+    QDir::setCurrent(oldDir_);
+    _wputenv_s(L"APPDATA", Native(oldAppData_).c_str());
+  }
+  QTemporaryDir here_;
+  QTemporaryDir root_;
+  QString appData_;
+  QString oldDir_;
+  QString oldAppData_;
+};
 
-  EXPECT_EQ(PlayerNameFilePath(), appData.path() + QStringLiteral("/Zumbarok/bulls.cfg"));
+TEST_F(NamePlaceWindows, CurrentFolderFirstThenTheRoamingApplicationData) {
+  const TNameFilePlace place = PlayerNameFilePath();
+  EXPECT_EQ(place.problem, std::nullopt);
+  EXPECT_EQ(place.path, Bytes(appData_ + QStringLiteral("/Zumbarok/bulls.cfg")));
+  EXPECT_EQ(DisplayPath(place.path),
+            QDir::toNativeSeparators(appData_ + QStringLiteral("/Zumbarok/bulls.cfg")));
   // Whatever stands there: the reader and the save say why it is unusable.
-  ASSERT_TRUE(QDir(here.path()).mkdir(QStringLiteral("bulls.cfg")));
-  EXPECT_EQ(PlayerNameFilePath(), QStringLiteral("bulls.cfg"));
+  ASSERT_TRUE(QDir(here_.path()).mkdir(QStringLiteral("bulls.cfg")));
+  EXPECT_EQ(PlayerNameFilePath().path, QByteArray("bulls.cfg"));
+}
 
-  QDir::setCurrent(oldDir);
-  qputenv("APPDATA", oldAppData);
+// The windows' way to the file, each step under the deadline: a name stored
+// in the settings folder is loaded back from there.
+TEST_F(NamePlaceWindows, StoredAndLoadedUnderTheDeadline) {
+  const TNameStore store = StorePlayerName(QStringLiteral("Ёжик"));
+  ASSERT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
+  EXPECT_EQ(Contents(appData_ + QStringLiteral("/Zumbarok/bulls.cfg")),
+            *RecordFromName(QStringLiteral("Ёжик")));
+  const TNameLoad load = LoadPlayerName();
+  EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
+  EXPECT_EQ(load.name, QStringLiteral("Ёжик"));
+  EXPECT_FALSE(PlayerNameFileBusy());
 }
 
 TEST(SmallFileWindows, ReadsOnlyFilesOnADiskUpToTheLimit) {

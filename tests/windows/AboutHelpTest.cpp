@@ -7,11 +7,14 @@
 #include <QImage>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
-#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
 #include <QtMath>
 
 #include <functional>
@@ -20,8 +23,12 @@
 #include <unistd.h>
 
 #include "Help.h"
+#include "HostileHelp.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
 
 namespace {
 
@@ -146,6 +153,7 @@ enum class Place { CurrentDir, ExecutableDir, Both, Nowhere };
 }  // namespace
 
 Q_DECLARE_METATYPE(CloseBy)
+Q_DECLARE_METATYPE(THostileHelp)
 Q_DECLARE_METATYPE(Place)
 
 class AboutHelpTest : public QObject {
@@ -159,6 +167,7 @@ class AboutHelpTest : public QObject {
   void helpIsNotModalAndOnlyOne();
   void helpFileLookup_data();
   void helpFileLookup();
+  void shippedHelpIsShownAsAPage_data();
   void shippedHelpIsShownAsAPage();
   void helpFormats_data();
   void helpFormats();
@@ -168,6 +177,12 @@ class AboutHelpTest : public QObject {
   void viewerGoesWithTheMainWindow();
   void helpRefusesDeepNesting_data();
   void helpRefusesDeepNesting();
+  void hostileHelpLeavesTheGameLive_data();
+  void hostileHelpLeavesTheGameLive();
+  void pageMeasureCountsNoLessThanQtBuilds_data();
+  void pageMeasureCountsNoLessThanQtBuilds();
+  void helpOnADiskThatHangs_data();
+  void helpOnADiskThatHangs();
   void helpPicturesAreBoundedAndDecodedOnce();
   void linksStayInsideTheHelp();
   void minimisedViewerComesBackOnF1();
@@ -468,22 +483,37 @@ void AboutHelpTest::helpFileLookup() {
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("98"));
 }
 
-// The help document that ships with the game is read as UTF-8 HTML and shown
-// as a page, not as its source.
+// The help documents that ship with the game are read as UTF-8 HTML and
+// shown as pages, not as their source, whole to their last line.
+void AboutHelpTest::shippedHelpIsShownAsAPage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QStringList>("words");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("Russian") << "zumbhelp.hlp"
+                           << QStringList{"Правила", "Настройки", "bulls.cfg", "О программе",
+                                          "К началу"}
+                           << "Зумбарок — справка";
+  QTest::newRow("English") << "zumbhelp.en.hlp"
+                           << QStringList{"Rules", "Settings", "bulls.cfg", "Back to the top"}
+                           << "";
+}
+
 void AboutHelpTest::shippedHelpIsShownAsAPage() {
+  QFETCH(QString, file);
+  QFETCH(QStringList, words);
+  QFETCH(QString, title);
   WindowFixture fx;
   QVERIFY(fx.Show());
-  QVERIFY(QFile::copy(QStringLiteral(ZUMBAROK_SOURCE_DATA "/zumbhelp.hlp"),
-                      QStringLiteral("zumbhelp.hlp")));
+  QVERIFY(
+      QFile::copy(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + file, QStringLiteral("zumbhelp.hlp")));
   QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
   Press(Qt::Key_F1);
   QVERIFY(Viewer() != nullptr);
   const QString text = ViewerText();
-  for (const char16_t* words : {u"Правила", u"Настройки", u"bulls.cfg", u"О программе"})
-    QVERIFY2(text.contains(QString::fromUtf16(words)), qPrintable(QString::fromUtf16(words)));
+  for (const QString& word : words) QVERIFY2(text.contains(word), qPrintable(word));
   QVERIFY(!text.contains(QStringLiteral("<h1>")));
   QVERIFY(!text.contains(QStringLiteral("<p>")));
-  QCOMPARE(Viewer()->Browser()->documentTitle(), QStringLiteral("Зумбарок — справка"));
+  if (!title.isEmpty()) QCOMPARE(Viewer()->Browser()->documentTitle(), title);
 }
 
 // Markdown and HTML are both shown as pages, and what the page refers to is
@@ -749,6 +779,235 @@ void AboutHelpTest::helpRefusesDeepNesting() {
   QVERIFY(BackToGame());
   Type(QStringLiteral("2"));
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+}
+
+// Documents made to freeze the game (Qt reads some shapes in a time that
+// grows with their square: 20,000 nested <b> took 13 s, a list of 12,000
+// items 20 s; 3,000 pictures took 25 s, each looked up in the whole page) or
+// to overflow the sizes of a picture (width="2000000000" is undefined
+// behaviour that the sanitizer build aborts on): each is refused with a
+// word in the viewer or shown, the same documents at the limits are shown
+// whole, and the game plays on.  (HelpTiming measures how long each takes.)
+void AboutHelpTest::hostileHelpLeavesTheGameLive_data() {
+  QTest::addColumn<THostileHelp>("help");
+  for (const THostileHelp& help : HostileHelps()) QTest::newRow(qPrintable(help.Name)) << help;
+}
+
+void AboutHelpTest::hostileHelpLeavesTheGameLive() {
+  QFETCH(THostileHelp, help);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  fx.Play(4);
+  Type(QStringLiteral("1"));
+  const QString before = GameState();
+  QVERIFY(help.Write());
+  QVERIFY(help.Bytes.size() <= kHelpSizeLimit);
+
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  const QString text = ViewerText();
+  if (!help.Refused.isEmpty()) {
+    QVERIFY2(text.startsWith(QStringLiteral("Файл справки ")) && text.contains(help.Refused),
+             qPrintable(text.left(300)));
+  } else {
+    QVERIFY2(text.contains(help.Shows), qPrintable(text.left(300)));
+    // Laid out whole: every picture it shows is the picture, decoded no
+    // larger than it is.
+    Viewer()->Browser()->document()->size();
+    for (const QString& name : {QStringLiteral("s.png"), QStringLiteral("s.png?0")}) {
+      if (!help.Bytes.contains(("\"" + name + "\"").toUtf8())) continue;
+      const QImage picture = ImageOfPage(name);
+      QVERIFY2(picture != THelpBrowser::MissingPicture(), qPrintable(name));
+      QVERIFY2(!picture.isNull() && picture.width() <= 16 && picture.height() <= 16,
+               qPrintable(name));
+      QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::darkBlue));
+    }
+  }
+  QCOMPARE(GameState(), before);
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("2"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+}
+
+namespace {
+
+// How deeply Qt nests the blocks of a page it has read: the tables around
+// each, its list's level and its quotation level.
+int QtNesting(const QString& page, bool html) {
+  QTextDocument doc;
+  if (html)
+    doc.setHtml(page);
+  else
+    doc.setMarkdown(page);
+  int deepest = 0;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    int depth = 0;
+    for (QTextFrame* f = doc.frameAt(b.position()); f != nullptr && f != doc.rootFrame();
+         f = f->parentFrame())
+      ++depth;
+    if (const QTextList* list = b.textList()) depth += list->format().indent();
+    depth += b.blockFormat().intProperty(QTextFormat::BlockQuoteLevel);
+    deepest = std::max(deepest, depth);
+  }
+  return deepest;
+}
+
+QByteArray Nested(int levels, const QByteArray& open, const QByteArray& close = {}) {
+  return Repeated(open, levels) + "x" + Repeated(close, levels);
+}
+
+}  // namespace
+
+// The measure of a page before Qt reads it reads the tags as Qt does, so a
+// page cannot hide its nesting from it (in a quoted attribute, behind a
+// character reference, in tags that Qt closes on its own), and it does not
+// refuse what Qt builds flat (paragraphs and items left open, elements
+// closed with "/>", comments).  Each page is also read by Qt: the measure
+// is never below the nesting Qt builds.
+void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds_data() {
+  QTest::addColumn<QByteArray>("page");
+  QTest::addColumn<bool>("html");
+  QTest::addColumn<bool>("shown");
+  const QByteArray cell = "<table><tr><td>";
+  QTest::newRow("9 nested tables") << Nested(9, cell) << true << false;
+  QTest::newRow("9 tables in quoted \"/>\"")
+      << Nested(9, "<table title=\"/>\"><tr title='/>'><td title=\"a>b\">") << true << false;
+  QTest::newRow("9 tables named by references")
+      << Nested(9, "<&#116;able><tr><td>") << true << false;
+  QTest::newRow("9 tables, their cells left open, style with display")
+      << "<style>td { display: block }</style>" + Nested(9, "<table><tr><td><p>") << true << false;
+  QTest::newRow("40 <b> in quoted \"/>\"") << Nested(40, "<b title=\"/>\">") << true << false;
+  QTest::newRow("40 <b> closed with />") << Repeated("<b/>", 40) + "x" << true << true;
+  QTest::newRow("40 <b> in a comment") << "<!--" + Nested(40, "<b>") + "-->x" << true << true;
+  QTest::newRow("200 paragraphs left open") << Repeated("<p>x<b>y", 200) << true << true;
+  QTest::newRow("200 items left open") << "<ul>" + Repeated("<li>x", 200) << true << true;
+  QTest::newRow("200 cells left open")
+      << "<table>" + Repeated("<tr><td>x<td>y", 100) + "</table>" << true << true;
+  QTest::newRow("8 tables, cells left open") << Nested(8, cell) << true << true;
+  QTest::newRow("12 lists in Markdown") << [] {
+    QByteArray md;
+    for (int i = 0; i < 12; ++i) md += QByteArray(2 * i, ' ') + "- x\n";
+    return md;
+  }() << false << false;
+  QTest::newRow("6 lists in Markdown") << [] {
+    QByteArray md;
+    for (int i = 0; i < 6; ++i) md += QByteArray(2 * i, ' ') + "- x\n";
+    return md;
+  }() << false << true;
+  QTest::newRow("9 quotes in Markdown") << QByteArray(">>>>>>>>> x\n") << false << false;
+  QTest::newRow("9 tables in Markdown's HTML") << "Text\n\n" + Nested(9, cell) + "\n"
+                                               << false << false;
+}
+
+void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds() {
+  QFETCH(QByteArray, page);
+  QFETCH(bool, html);
+  QFETCH(bool, shown);
+  const QString text = QString::fromUtf8(page);
+  const THelpPageShape shape = MeasureHelpPage(text, html);
+  // (The measure stops as soon as the page is over a limit.)
+  const int qt = std::min(QtNesting(text, html), kHelpNestingLimit + 1);
+  QVERIFY2(shape.Nesting >= qt, qPrintable(QStringLiteral("%1 < %2").arg(shape.Nesting).arg(qt)));
+  QCOMPARE(CheckHelpPage(text, html).isEmpty(), shown);
+}
+
+// The help on a disk that stops answering (a FUSE mount or NFS, here the
+// test file system): whichever of its files hangs (looking for the
+// document, opening or reading it, a picture, a style sheet, a page it
+// links to), the viewer says within about a second that the disk does not
+// answer, the game plays on, a page's other pictures and style sheets are
+// not waited for again, and once the disk answers again F1 shows the help.
+void AboutHelpTest::helpOnADiskThatHangs_data() {
+  QTest::addColumn<QString>("rule");     // of the test file system
+  QTest::addColumn<QString>("said");     // in the viewer, after the first F1
+  QTest::addColumn<QString>("hanging");  // the operation that hangs, as logged
+  QTest::newRow("looking for the document")
+      << "getattr /zumbhelp.hlp hang"
+      << "Файл справки zumbhelp.hlp не найден: диск не отвечает."
+      << "getattr /zumbhelp.hlp";
+  QTest::newRow("opening the document") << "open /zumbhelp.hlp hang"
+                                        << "не показан: диск не отвечает."
+                                        << "open /zumbhelp.hlp";
+  QTest::newRow("reading the document") << "read /zumbhelp.hlp hang"
+                                        << "не показан: диск не отвечает."
+                                        << "read /zumbhelp.hlp";
+  QTest::newRow("reading its pictures") << "read /s.png hang"
+                                        << "Начало справки"
+                                        << "read /s.png";
+  QTest::newRow("reading its style sheets") << "read /a.css hang"
+                                            << "Начало справки"
+                                            << "read /a.css";
+  QTest::newRow("reading a page it links to") << "read /second.html hang"
+                                              << "second.html не показан: диск не отвечает."
+                                              << "read /second.html";
+}
+
+void AboutHelpTest::helpOnADiskThatHangs() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without the test file system (libfuse3)");
+#else
+  QFETCH(QString, rule);
+  QFETCH(QString, said);
+  QFETCH(QString, hanging);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  const QString backing = QString::fromStdString(fs.Backing());
+  QByteArray pictures;
+  for (int i = 0; i < 5; ++i) pictures += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
+  QByteArray styles;
+  for (int i = 0; i < 5; ++i)
+    styles +=
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"a.css?" + QByteArray::number(i) + "\">";
+  QVERIFY(WriteFile(backing + "/a.css", "p { color: black }"));
+  QVERIFY(WriteFile(backing + "/zumbhelp.hlp",
+                    "<html><head>" + styles + "</head><body><p>Начало справки</p>" + pictures +
+                        "<p><a href=\"second.html\">Вторая</a></p></body></html>"));
+  QVERIFY(WriteFile(backing + "/second.html", Page("Вторая страница")));
+  QVERIFY(WritePicture(backing + "/s.png", Qt::darkBlue));
+  // The game's current directory is on that disk; back out of it before
+  // the disk goes.
+  const QString home = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(QString::fromStdString(fs.Mount())));
+  const auto leave = qScopeGuard([&] {
+    fs.SetRules("");
+    QDir::setCurrent(home);
+  });
+  fx.Play(4);
+  Type(QStringLiteral("1"));
+  const QString before = GameState();
+
+  fs.SetRules(rule.toStdString() + "\n");
+  Press(Qt::Key_F1);
+  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
+  if (hanging.contains(QStringLiteral("second"))) QVERIFY(ClickLink(QStringLiteral("Вторая")));
+  QTRY_VERIFY2(ViewerText().contains(said), qPrintable(ViewerText()));
+  QVERIFY2(fs.Count(hanging.toStdString() + " hang") >= 1, fs.Log().c_str());
+  if (hanging.contains(QStringLiteral("s.png")) || hanging.contains(QStringLiteral("a.css"))) {
+    // Laid out: the pictures are asked for, the disk is waited for once.
+    Viewer()->Browser()->document()->size();
+    for (int i = 0; i < 5; ++i)
+      QVERIFY(ImageOfPage(QStringLiteral("s.png?%1").arg(i)) == THelpBrowser::MissingPicture());
+    QCOMPARE(fs.Count(hanging.toStdString() + " hang"), 1);
+  }
+  // The game plays on meanwhile.
+  QCOMPARE(GameState(), before);
+  QVERIFY(BackToGame());
+  Type(QStringLiteral("2"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
+
+  // The disk answers again: the help is shown, pictures and all.
+  fs.SetRules("");
+  Press(Qt::Key_F1);
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_F1);
+  QVERIFY2(ViewerText().contains(QStringLiteral("Начало справки")), qPrintable(ViewerText()));
+  Viewer()->Browser()->document()->size();
+  QCOMPARE(ImageOfPage(QStringLiteral("s.png?4")).pixelColor(0, 0), QColor(Qt::darkBlue));
+  Viewer()->close();
+#endif
 }
 
 // A picture is measured before it is decoded: one too large to be a help's

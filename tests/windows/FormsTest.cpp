@@ -5,6 +5,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -131,6 +132,8 @@ class FormsTest : public QObject {
   void radioGroupKeys_data();
   void radioGroupKeys();
   void aFocusedControlLooksFocused();
+  void aWindowIsPlacedOnTheScreen_data();
+  void aWindowIsPlacedOnTheScreen();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -642,6 +645,49 @@ void FormsTest::aFocusedControlLooksFocused() {
   box.Group->SetFocus();
   QVERIFY(item->hasFocus());
   QVERIFY(item->grab().toImage() != plainItem);
+}
+
+
+// A window opens at its designed place when its frame fits there, and is
+// moved onto the screen's available area as far as the place would leave
+// its frame off the screen; a window larger than the screen keeps its
+// top-left corner on it.  Places are given from the available area's
+// corners, so that every screen the tests run on has them.
+void FormsTest::aWindowIsPlacedOnTheScreen_data() {
+  QTest::addColumn<QPoint>("fromTopLeft");      // used when not null
+  QTest::addColumn<QPoint>("fromBottomRight");  // otherwise
+  QTest::addColumn<int>("extraWidth");          // beyond the screen's width; 0 fits
+  QTest::addColumn<bool>("exact");              // opens exactly at the place
+  QTest::newRow("inside") << QPoint(40, 30) << QPoint() << 0 << true;
+  QTest::newRow("past the bottom right") << QPoint() << QPoint(-60, -20) << 0 << false;
+  QTest::newRow("past the top left") << QPoint(-50, -40) << QPoint() << 0 << false;
+  QTest::newRow("wider than the screen") << QPoint(-50, -40) << QPoint() << 100 << false;
+}
+
+void FormsTest::aWindowIsPlacedOnTheScreen() {
+  QFETCH(QPoint, fromTopLeft);
+  QFETCH(QPoint, fromBottomRight);
+  QFETCH(int, extraWidth);
+  QFETCH(bool, exact);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const int width = extraWidth > 0 ? area.width() + extraWidth : 200;
+  TForm box(QStringLiteral("Box"), width, 100);
+  const QPoint place =
+      fromTopLeft.isNull() ? area.bottomRight() + fromBottomRight : area.topLeft() + fromTopLeft;
+  box.SetDesignedPosition(place.x(), place.y());
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  const QRect frame = box.frameGeometry();
+  if (exact) QCOMPARE(frame.topLeft(), place);
+  QVERIFY2(area.contains(frame.topLeft()),
+           qPrintable(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y())));
+  if (extraWidth == 0) {
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+  }
 }
 
 QTEST_MAIN(FormsTest)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Help.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
@@ -121,6 +122,7 @@ class GameTest : public QObject {
   void everyGameDrawsANewComputerNumber();
   void windowsOpenInTheirPlaces();
   void movedDialogOpensCentredAgain();
+  void everyWindowIsOnTheScreen();
   void enterNeedsACompleteEntry();
   void aMoveWithoutEndingLeavesNoFocus();
   void endings_data();
@@ -280,6 +282,62 @@ void GameTest::movedDialogOpensCentredAgain() {
     QVERIFY2(std::abs(centre.x() - middle.x()) <= 4 && std::abs(centre.y() - middle.y()) <= 4,
              qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
   }
+}
+
+// Every window the game opens lies wholly on the screen's available area,
+// the widest main window (9 digits) and the help viewer beside a main
+// window the player moved into the screen's corner included.  Run on the
+// test screens and on one of 1024 x 768 (tests/windows/CMakeLists.txt).
+void GameTest::everyWindowIsOnTheScreen() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QVERIFY(StartGame(9, QStringLiteral("987654321")));
+  const QRect area = Form1->screen()->availableGeometry();
+  const auto onScreen = [&area](QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    return area.contains(frame)
+               ? QString()
+               : QStringLiteral("%1 at %2,%3 %4x%5 leaves %6x%7")
+                     .arg(w->windowTitle())
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(frame.width())
+                     .arg(frame.height())
+                     .arg(area.width())
+                     .arg(area.height());
+  };
+  QCOMPARE(onScreen(Form1), QString());
+
+  ModalDriver driver;
+  QStringList off;
+  for (TForm* box :
+       {static_cast<TForm*>(NewBox), static_cast<TForm*>(HintBox), static_cast<TForm*>(WinBox),
+        static_cast<TForm*>(LooseBox), static_cast<TForm*>(DrawBox),
+        static_cast<TForm*>(AboutBox), static_cast<TForm*>(PropertiesBox)}) {
+    driver.WhenActive(box, [&] {
+      off << onScreen(box);
+      box->Close();
+    });
+    box->ShowModal();
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+  }
+  QCOMPARE(driver.Missed(), 0);
+  off.removeAll(QString());
+  QCOMPARE(off, QStringList());
+
+  // The viewer opens down and to the right of the main window, which here
+  // leaves no room for it there.
+  Form1->move(area.bottomRight() - QPoint(Form1->frameGeometry().width(),
+                                          Form1->frameGeometry().height()) +
+              QPoint(1, 1));
+  QCOMPARE(onScreen(Form1), QString());
+  Press(Qt::Key_F1);
+  auto* viewer = Form1->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
+  QVERIFY(viewer != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(viewer));
+  // (Placed again once a window manager tells the frame.)
+  (void)QTest::qWaitFor([&] { return onScreen(viewer).isEmpty(); }, 2000);
+  QCOMPARE(onScreen(viewer), QString());
 }
 
 void GameTest::enterNeedsACompleteEntry() {

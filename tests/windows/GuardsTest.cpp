@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -24,6 +25,10 @@
 #include "ModalDriver.h"
 #include "PlayerNameFile.h"
 #include "WindowFixture.h"
+
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
 
 namespace {
 
@@ -105,6 +110,8 @@ class GuardsTest : public QObject {
   void signalEndsModalLoops_data();
   void signalEndsModalLoops();
   void signalDuringASaveLetsItFinish();
+  void signalEndsTheGameWhileTheDiskHangs_data();
+  void signalEndsTheGameWhileTheDiskHangs();
   void exceptionIsShownAndTheGameGoesOn_data();
   void exceptionIsShownAndTheGameGoesOn();
 };
@@ -289,10 +296,107 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
-  QCOMPARE(QFileInfo(PlayerNameFilePath()).dir().entryList(QDir::AllEntries | QDir::Hidden |
-                                                            QDir::NoDotAndDotDot),
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+           std::optional<QString>(QStringLiteral("Новый")));
+  QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path))
+               .dir()
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
            QStringList{kPlayerNameFile});
+}
+
+namespace {
+
+// The state of a thread of a process ('R', 'S', 'D', 'Z', ...), or 0 when
+// it has gone.
+char ThreadState(qint64 pid, qint64 tid) {
+  QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  const qsizetype end = line.lastIndexOf(')');
+  return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
+}
+
+}  // namespace
+
+void GuardsTest::signalEndsTheGameWhileTheDiskHangs_data() {
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<QString>("rule");
+  QTest::newRow("SIGTERM, bulls.cfg looked at")
+      << SIGTERM << QStringLiteral("getattr /bulls.cfg hang");
+  QTest::newRow("SIGINT, bulls.cfg read") << SIGINT << QStringLiteral("read /bulls.cfg hang");
+  QTest::newRow("SIGHUP, bulls.cfg opened") << SIGHUP << QStringLiteral("open /bulls.cfg hang");
+}
+
+// The built game, started where bulls.cfg does not answer: a signal ends it
+// as cleanly as the kernel allows.  Its own thread ends at once, as after
+// Exit; the thread stuck in the file system cannot be ended by anyone (not
+// even SIGKILL) until the file system answers, and only then does the
+// process go, with status 0.
+void GuardsTest::signalEndsTheGameWhileTheDiskHangs() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without libfuse3: no file system that hangs");
+#else
+  QFETCH(int, signal);
+  QFETCH(QString, rule);
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  {
+    QFile f(QString::fromStdString(fs.Backing()) + QStringLiteral("/bulls.cfg"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(*RecordFromName(QStringLiteral("Старый")));
+  }
+  fs.SetRules(rule.toStdString() + '\n');
+  QProcess game;
+  game.setProgram(QStringLiteral(ZUMBAROK_GAME));
+  game.setWorkingDirectory(QString::fromStdString(fs.Mount()));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+  // Under the sanitizers, the leak check at the end stops every thread
+  // first, and waits for ever for the one that the kernel holds.
+  if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+  game.setProcessEnvironment(environment);
+  game.setChildProcessModifier([] {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+  });
+  game.start();
+  QVERIFY(game.waitForStarted());
+  const qint64 pid = game.processId();
+  QVERIFY2(fs.WaitFor(" hang", 30000), fs.Log().c_str());
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const quint64 caught = SignalMask(pid, "SigCgt");
+        return InMask(caught, SIGTERM) && InMask(caught, SIGINT) && InMask(caught, SIGHUP);
+      },
+      30000));
+
+  QElapsedTimer clock;
+  clock.start();
+  QCOMPARE(::kill(static_cast<pid_t>(pid), signal), 0);
+  const bool mainThreadEnded = QTest::qWaitFor(
+      [&] {
+        const char state = ThreadState(pid, pid);
+        return state == 'Z' || state == 0;
+      },
+      10000);
+  const qint64 ended = clock.elapsed();
+  qInfo("the game's own thread ended %lld ms after the signal", ended);
+  QVERIFY2(mainThreadEnded, "the game's thread goes on after the signal");
+
+  fs.SetRules("");
+  QVERIFY2(game.waitForFinished(10000), "the process does not end once the disk answers");
+  qInfo("the process ended %lld ms after the signal, the disk answering at %lld ms",
+        clock.elapsed(), ended);
+  QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(game.exitCode(), 0);
+#endif
 }
 
 void GuardsTest::exceptionIsShownAndTheGameGoesOn_data() {

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +19,12 @@
 #include <tuple>
 #include <utility>
 
+#include "PlayerNameFile.h"
 #include "WindowFixture.h"
+
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
 
 namespace {
 
@@ -57,6 +63,8 @@ class MainBoxTest : public QObject {
   void disabledEntryKeepsFullContrast();
   void everyControlHasAnAccessibleName();
   void exitAndCloseBoxTerminate();
+  void nameFileThatHangsOrFailsAtStart_data();
+  void nameFileThatHangsOrFailsAtStart();
 };
 
 void MainBoxTest::startsWithNoGame() {
@@ -579,6 +587,105 @@ void MainBoxTest::disabledEntryKeepsFullContrast() {
     QVERIFY2(strongest >= 0.75 * enabled,
              qPrintable(QStringLiteral("%1 of %2").arg(strongest).arg(enabled)));
   }
+}
+
+void MainBoxTest::nameFileThatHangsOrFailsAtStart_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("rule");  // zumbarok-faultfs's, for bulls.cfg
+  QTest::addColumn<bool>("hangs");
+  QTest::addColumn<QString>("notice");   // in the status bar
+  QTest::addColumn<QString>("details");  // part of its tool tip
+  QTest::addColumn<QString>("said");     // part of what is announced
+  QTest::newRow("looking at it hangs")
+      << QStringLiteral("ru") << QStringLiteral("getattr /bulls.cfg hang") << true
+      << QStringLiteral("Диск не отвечает") << QStringLiteral("не отвечает больше секунды")
+      << QStringLiteral("Диск не отвечает: имя игрока не прочитано. В игре имя Игрок.");
+  QTest::newRow("reading it hangs")
+      << QStringLiteral("ru") << QStringLiteral("read /bulls.cfg hang") << true
+      << QStringLiteral("Диск не отвечает") << QStringLiteral("не отвечает больше секунды")
+      << QStringLiteral("Диск не отвечает: имя игрока не прочитано. В игре имя Игрок.");
+  QTest::newRow("reading it fails")
+      << QStringLiteral("ru") << QStringLiteral("read /bulls.cfg error EIO") << false
+      << QStringLiteral("Имя не прочитано") << QStringLiteral("ошибка ввода-вывода")
+      << QStringLiteral("Имя игрока не прочитано из файла bulls.cfg: ошибка ввода-вывода.");
+  QTest::newRow("looking at it fails")
+      << QStringLiteral("ru") << QStringLiteral("getattr /bulls.cfg error EACCES") << false
+      << QStringLiteral("Имя не прочитано") << QStringLiteral("нет прав доступа")
+      << QStringLiteral("файл bulls.cfg в текущей папке недоступен: нет прав доступа");
+  QTest::newRow("English, hangs")
+      << QStringLiteral("en") << QStringLiteral("open /bulls.cfg hang") << true
+      << QStringLiteral("Disk not responding") << QStringLiteral("has not responded")
+      << QStringLiteral("The disk is not responding: the player's name was not read.");
+  QTest::newRow("English, fails") << QStringLiteral("en")
+                                  << QStringLiteral("read /bulls.cfg error EIO") << false
+                                  << QStringLiteral("Name not read")
+                                  << QStringLiteral("was not read from bulls.cfg")
+                                  << QStringLiteral("input/output error");
+}
+
+// A bulls.cfg that hangs holds the window back for a second at most; one
+// that fails is told of.  Either way the game starts with the default name,
+// the status bar keeps its own text and says, beside it, what happened, and
+// a screen reader hears it.
+void MainBoxTest::nameFileThatHangsOrFailsAtStart() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without libfuse3: no file system that hangs");
+#else
+  QFETCH(QString, language);
+  QFETCH(QString, rule);
+  QFETCH(bool, hangs);
+  QFETCH(QString, notice);
+  QFETCH(QString, details);
+  QFETCH(QString, said);
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  {
+    QFile f(QString::fromStdString(fs.Backing()) + QStringLiteral("/bulls.cfg"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Record("Old"));
+  }
+  fs.SetRules(rule.toStdString() + '\n');
+  SpokenLog spoken;
+  QElapsedTimer started;
+  started.start();
+  WindowFixture fx(nullptr, language, QString::fromStdString(fs.Mount()));
+  const qint64 startTook = started.elapsed();
+  QVERIFY(fx.Show());
+  qInfo("start-up took %lld ms", startTook);
+  QVERIFY2(startTook < 1600, qPrintable(QString::number(startTook)));
+  if (hangs) QVERIFY(PlayerNameFileBusy());
+
+  QCOMPARE(Form1->Label3->Caption(), DefaultPlayerName());
+  TStatusBar* bar = Form1->StatusBar;
+  QCOMPARE(bar->SimpleText(), TForm1::tr("Выберите в меню 'Игра' пункт 'Новая'"));
+  QCOMPARE(bar->currentMessage(), bar->SimpleText());
+  QCOMPARE(bar->Notice(), notice);
+  QLabel* label = bar->NoticeLabel();
+  QVERIFY2(label->toolTip().contains(details), qPrintable(label->toolTip()));
+  QCOMPARE(label->accessibleDescription(), label->toolTip());
+  // Both texts whole, side by side, at the widest message and the narrowest
+  // bar there can be (3 digits).
+  LayoutForDigits(3);
+  QCoreApplication::processEvents();
+  const QString widest = bar->SimpleText().size() > TForm1::tr("Игрок загадал число %1").size() + 3
+                             ? bar->SimpleText()
+                             : TForm1::tr("Игрок загадал число %1").arg(123);
+  QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+  QVERIFY2(bar->fontMetrics().horizontalAdvance(widest) + 8 < label->geometry().left(),
+           qPrintable(QStringLiteral("%1 | %2").arg(widest, label->text())));
+  QVERIFY(spoken.WaitFor());
+  QVERIFY2(spoken.Texts().join(u' ').contains(said), qPrintable(spoken.Texts().join(u'|')));
+
+  if (hangs) {
+    // The disk answers again: the notice says only that the name was not
+    // read, and the game still has the default name.
+    fs.SetRules("");
+    QTRY_VERIFY_WITH_TIMEOUT(!PlayerNameFileBusy(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->Notice(), TForm1::tr("Имя не прочитано"), 2000);
+    QCOMPARE(Form1->Label3->Caption(), DefaultPlayerName());
+  }
+#endif
 }
 
 QTEST_MAIN(MainBoxTest)

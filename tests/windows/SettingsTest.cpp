@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -27,6 +28,10 @@
 #include "SmallFile.h"
 #include "WindowFixture.h"
 
+#ifdef ZUMBAROK_FAULTFS
+#include "FaultFs.h"
+#endif
+
 namespace {
 
 const QString kTwenty = QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУ");
@@ -40,7 +45,7 @@ QByteArray OldRecord(const QByteArray& nameBytes) {
   return r;
 }
 
-QByteArray FileBytes(const QString& path = PlayerNameFilePath()) {
+QByteArray FileBytes(const QString& path = QFile::decodeName(PlayerNameFilePath().path)) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray("<cannot be opened>");
   return f.readAll();
@@ -235,6 +240,7 @@ class SettingsTest : public QObject {
   void failedSaveKeepsTheOldStateAndWarns_data();
   void failedSaveKeepsTheOldStateAndWarns();
   void warningIsARealMessageBox();
+  void saveOnADiskThatDoesNotAnswer();
 };
 
 // In both languages, with the default name of each.
@@ -333,10 +339,10 @@ void SettingsTest::applyWritesTheRecord() {
     QCOMPARE(file.size(), kNameRecordSize);
     QCOMPARE(file.left(bytes.size()), bytes);
     QCOMPARE(file.at(bytes.size()), '\0');
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(name));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(name));
     // Kept in the settings folder, as the current directory held none; no
     // temporary file is left beside it, and nothing is written here.
-    QCOMPARE(PlayerNameFilePath(), fx.SettingsFile());
+    QCOMPARE(PlayerNameFilePath().path, QFile::encodeName(fx.SettingsFile()));
     QCOMPARE(QFileInfo(fx.SettingsFile()).dir().entryList(QDir::Files | QDir::Hidden),
              QStringList{kPlayerNameFile});
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -424,11 +430,12 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(QStringLiteral("Новый")));
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+             std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
   else
-    QVERIFY(!QFileInfo::exists(PlayerNameFilePath()));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(PlayerNameFilePath().path)));
 
   // The next opening starts from the current name; what was typed is gone.
   QVERIFY(WithSettings([&] {
@@ -514,7 +521,7 @@ void SettingsTest::editBoxKeepsWhatTheFileCanStore() {
   QCOMPARE(inBox, expected);
   QCOMPARE(PlayerName, expected);
   QCOMPARE(FileBytes().size(), kNameRecordSize);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(expected));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(expected));
 }
 
 void SettingsTest::damagedNameIsCleanedUp_data() {
@@ -544,7 +551,7 @@ void SettingsTest::damagedNameIsCleanedUp() {
   }));
   QCOMPARE(shown, inBox);
   QCOMPARE(Form1->Label3->Caption(), inBox);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath()), std::optional<QString>(inBox));
+  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(inBox));
 }
 
 void SettingsTest::applyDuringAGameChangesOnlyTheLabel() {
@@ -641,7 +648,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath()),
+    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
              std::optional<QString>(QStringLiteral("Старый")));
   }
 }
@@ -679,6 +686,73 @@ void SettingsTest::warningIsARealMessageBox() {
   QCOMPARE(icon, QMessageBox::Warning);
   QCOMPARE(parent, PropertiesBox);
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
+}
+
+// A save whose flush to the disk hangs: "Применить" answers within about a
+// second, the dialog closes with a warning and the game goes on with the
+// new name; another save is not started while the first one is stuck, and
+// says so at once; once the disk answers, the first save ends late and the
+// notice goes.
+void SettingsTest::saveOnADiskThatDoesNotAnswer() {
+#ifndef ZUMBAROK_FAULTFS
+  QSKIP("built without libfuse3: no file system that hangs");
+#else
+  QTemporaryDir work;
+  FaultFs fs(work.path().toStdString());
+  if (!fs.ok()) QSKIP(fs.why().c_str());
+  const QString backing = QString::fromStdString(fs.Backing()) + QStringLiteral("/bulls.cfg");
+  {
+    QFile f(backing);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(OldRecord(QByteArray::fromHex("d1f2e0f0fbe9")));  // "Старый"
+  }
+  WindowFixture fx(nullptr, {}, QString::fromStdString(fs.Mount()));
+  QVERIFY(fx.Show());
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Старый"));
+  WarningCatcher catcher;
+  fs.SetRules("fsync * hang\n");
+
+  const auto Apply = [](const QString& name) {
+    qint64 took = -1;
+    const bool ran = WithSettings([&] {
+      PropertiesBox->Edit1->setText(name);
+      QElapsedTimer clock;
+      clock.start();
+      QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+      took = clock.elapsed();
+    });
+    return ran ? took : -1;
+  };
+  const qint64 first = Apply(QStringLiteral("Новый"));
+  qInfo("a save on a disk that does not answer: the click took %lld ms", first);
+  QVERIFY2(first >= 0 && first < 1600, qPrintable(QString::number(first)));
+  QCOMPARE(catcher.warnings.size(), std::size_t{1});
+  QVERIFY2(catcher.warnings[0].text.contains(QStringLiteral("диск не отвечает больше секунды")),
+           qPrintable(catcher.warnings[0].text));
+  QCOMPARE(PlayerName, QStringLiteral("Новый"));
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
+  QCOMPARE(Form1->StatusBar->Notice(), QStringLiteral("Диск не отвечает"));
+
+  const qint64 second = Apply(QStringLiteral("Третий"));
+  qInfo("another save while the first one is stuck: the click took %lld ms", second);
+  QVERIFY2(second >= 0 && second < 300, qPrintable(QString::number(second)));
+  QCOMPARE(catcher.warnings.size(), std::size_t{2});
+  QVERIFY2(catcher.warnings[1].text.contains(QStringLiteral("новая запись не начата")),
+           qPrintable(catcher.warnings[1].text));
+  // The second save never reached the disk.
+  QVERIFY2(fs.Count("fsync") == 1, fs.Log().c_str());
+  QCOMPARE(PlayerName, QStringLiteral("Третий"));
+  QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Третий"));
+
+  fs.SetRules("");
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+           std::optional<QString>(QStringLiteral("Новый")));
+  QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
+  QCOMPARE(catcher.warnings.size(), std::size_t{2});
+  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+           std::optional<QString>(QStringLiteral("Третий")));
+#endif
 }
 
 QTEST_MAIN(SettingsTest)

@@ -59,8 +59,10 @@ class WindowFixture {
 
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
   // language: the game's language ("ru", "en"); empty, the desktop's, as the
-  // game chooses at start.
-  explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {})
+  // game chooses at start.  currentDir: the folder to start the game in (a
+  // file system of the test's own); empty, a fresh temporary folder.
+  explicit WindowFixture(const QByteArray* nameFile = nullptr, const QString& language = {},
+                         const QString& currentDir = {})
       : language_(language) {
     QuietPlatformWarnings();
     oldDir_ = QDir::currentPath();
@@ -69,7 +71,7 @@ class WindowFixture {
     oldConfig_ = qgetenv(kSettingsVariable);
     hadConfig_ = qEnvironmentVariableIsSet(kSettingsVariable);
     qputenv(kSettingsVariable, QFile::encodeName(config_.path()));
-    QDir::setCurrent(dir_.path());
+    QDir::setCurrent(currentDir.isEmpty() ? dir_.path() : currentDir);
     if (nameFile != nullptr) {
       QFile f(QStringLiteral("bulls.cfg"));
       if (f.open(QIODevice::WriteOnly)) f.write(*nameFile);
@@ -107,7 +109,9 @@ class WindowFixture {
   }
 
   // Where the game keeps the name when the current directory holds none.
-  QString SettingsFile() const { return config_.filePath(QStringLiteral("zumbarok/bulls.cfg")); }
+  QString SettingsFile() const {
+    return config_.filePath(QStringLiteral("zumbarok/bulls.cfg"));
+  }
   WindowFixture(const WindowFixture&) = delete;
   WindowFixture& operator=(const WindowFixture&) = delete;
 

@@ -5,13 +5,22 @@
 // answer and its own answer is recounted; the first violation, or an internal
 // error of the engine, ends the run with a non-zero exit status.
 //
-//   zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S] [--reference]
+//   zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S]
+//                [--reference | --check]
 //
 // --reference runs the plain transcription of the search that the tests use
-// as their oracle, to compare the cost of a pass in one run.
+// as their oracle, to compare the cost of a pass in one run.  --check plays
+// the same games with both, from seeds S, S+1 and S+2 (S is 1 unless given)
+// for every digit count, hashes every guess and the passes that found it,
+// and fails unless the hashes agree.
+//
+// Times are taken per move, as the thread's CPU time and as wall time; the
+// load average of the machine is printed first where the system tells it.
+
+#include <time.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,29 +34,45 @@
 
 namespace {
 
+// Which search plays.
+enum class Searcher { Engine, Reference };
+
+const char* Name(Searcher s) {
+  switch (s) {
+    case Searcher::Engine:
+      return "engine";
+    case Searcher::Reference:
+      return "reference";
+  }
+  return "?";
+}
+
 struct Options {
   long games = 2000;
   int firstDigits = 3;
   int lastDigits = 9;
   std::uint32_t seed = 0;
   bool seeded = false;
-  bool reference = false;
+  Searcher searcher = Searcher::Engine;
+  bool check = false;
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "zumbarok-sim: %s\n"
                "usage: zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S] "
-               "[--reference]\n",
+               "[--reference | --check]\n",
                why);
   std::exit(2);
 }
 
-long ParseNumber(const char* text, long low, long high, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+// A decimal number from low to high.  64 bits on every platform: a seed goes
+// up to 2^32 - 1, beyond a 32-bit long.
+std::int64_t ParseNumber(const char* text, std::int64_t low, std::int64_t high, const char* what) {
+  std::int64_t value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop == text || stop != end || value < low || value > high)
     Usage((std::string("bad ") + what + ": " + text).c_str());
   return value;
 }
@@ -61,7 +86,7 @@ Options ParseOptions(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--games") {
-      o.games = ParseNumber(value(), 1, 100'000'000, "game count");
+      o.games = static_cast<long>(ParseNumber(value(), 1, 100'000'000, "game count"));
     } else if (arg == "--digits") {
       const std::string v = value();
       const auto dash = v.find('-');
@@ -73,16 +98,19 @@ Options ParseOptions(int argc, char** argv) {
         if (o.firstDigits > o.lastDigits) Usage("empty digit range");
       }
     } else if (arg == "--seed") {
-      o.seed = static_cast<std::uint32_t>(ParseNumber(value(), 0, 4294967295L, "seed"));
+      o.seed = static_cast<std::uint32_t>(ParseNumber(value(), 0, UINT32_MAX, "seed"));
       o.seeded = true;
     } else if (arg == "--reference") {
-      o.reference = true;
+      o.searcher = Searcher::Reference;
+    } else if (arg == "--check") {
+      o.check = true;
     } else if (arg == "--help" || arg == "-h") {
       Usage("statistics of the computer's search");
     } else {
       Usage(("unknown option " + arg).c_str());
     }
   }
+  if (o.check && o.searcher != Searcher::Engine) Usage("--check plays every search itself");
   return o;
 }
 
@@ -133,15 +161,44 @@ double Percentile(std::vector<double>& v, double share) {
   return v[k];
 }
 
-void RunDigits(const Options& o, int digits, TGameEngine& e) {
-  using Clock = std::chrono::steady_clock;
-  long totalGuesses = 0, longGames = 0;
-  int maxGuesses = 0;
-  std::uint64_t totalPasses = 0, maxPassesMove = 0;
-  double searchNs = 0;
-  std::vector<double> moveUs;
-  moveUs.reserve(static_cast<std::size_t>(o.games) * 12);
+// CPU time of the calling thread, in nanoseconds: what the search itself
+// used, whatever else the machine runs.
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
+// FNV-1a, 64 bits, over every guess and the passes that found it.
+struct Hash {
+  std::uint64_t value = 0xCBF29CE484222325ull;
+  void Add(std::uint64_t word) {
+    for (int i = 0; i < 8; ++i, word >>= 8) value = (value ^ (word & 0xFF)) * 0x100000001B3ull;
+  }
+};
+
+// What the games of one digit count came to.
+struct Run {
+  long games = 0;
+  long totalGuesses = 0;
+  long longGames = 0;
+  int maxGuesses = 0;
+  std::uint64_t totalPasses = 0;
+  std::uint64_t maxPassesMove = 0;
+  double cpuNs = 0;
+  double wallNs = 0;
+  std::vector<double> moveCpuUs, moveWallUs;
+  Hash hash;
+};
+
+// Plays o.games games of `digits` digits with search s, every move timed and
+// its guess checked, from the random source as it stands.
+Run Play(const Options& o, int digits, Searcher s, TGameEngine& e) {
+  using Clock = std::chrono::steady_clock;
+  Run r;
+  r.games = o.games;
+  r.moveCpuUs.reserve(static_cast<std::size_t>(o.games) * 12);
+  r.moveWallUs.reserve(static_cast<std::size_t>(o.games) * 12);
   for (long game = 0; game < o.games; ++game) {
     e.Digits = digits;
     e.GenerateSecret();  // the player's secret, drawn as the computer draws its own
@@ -155,53 +212,117 @@ void RunDigits(const Options& o, int digits, TGameEngine& e) {
       }
       ++e.Move;
       const std::uint64_t before = SearchPassCount();
-      const auto start = Clock::now();
-      std::uint64_t passes;
-      if (o.reference) {
-        passes = reference::ComputerMove(e);
-      } else {
-        e.ComputerMove();
-        passes = SearchPassCount() - before;
+      const double cpuStart = ThreadCpuNs();
+      const auto wallStart = Clock::now();
+      std::uint64_t passes = 0;
+      switch (s) {
+        case Searcher::Engine:
+          e.ComputerMove();
+          passes = SearchPassCount() - before;
+          break;
+        case Searcher::Reference:
+          passes = reference::ComputerMove(e);
+          break;
       }
-      const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-      searchNs += ns;
-      moveUs.push_back(ns / 1000.0);
-      totalPasses += passes;
-      maxPassesMove = std::max(maxPassesMove, passes);
+      const double wallNs =
+          std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
+      const double cpuNs = ThreadCpuNs() - cpuStart;
+      r.cpuNs += cpuNs;
+      r.wallNs += wallNs;
+      r.moveCpuUs.push_back(cpuNs / 1000.0);
+      r.moveWallUs.push_back(wallNs / 1000.0);
+      r.totalPasses += passes;
+      r.maxPassesMove = std::max(r.maxPassesMove, passes);
       CheckGuess(e, e.Move, digits, game);
+      r.hash.Add(static_cast<std::uint64_t>(FormNumber(e.ComputerGuesses[e.Move], digits)));
+      r.hash.Add(passes);
     } while (e.ComputerBulls() != digits);
-    totalGuesses += e.Move;
-    maxGuesses = std::max(maxGuesses, static_cast<int>(e.Move));
-    longGames += e.Move >= 13;
+    r.totalGuesses += e.Move;
+    r.maxGuesses = std::max(r.maxGuesses, static_cast<int>(e.Move));
+    r.longGames += e.Move >= 13;
   }
+  return r;
+}
 
-  const double games = static_cast<double>(o.games);
-  const double moveMax = moveUs.empty() ? 0 : *std::max_element(moveUs.begin(), moveUs.end());
-  const double p50 = Percentile(moveUs, 0.50);
-  const double p99 = Percentile(moveUs, 0.99);
+void PrintHeader() {
   std::printf(
-      "%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %.1f %.1f\n", digits, o.games,
-      static_cast<double>(totalGuesses) / games, static_cast<double>(longGames) / games, maxGuesses,
-      static_cast<double>(totalPasses) / games, static_cast<unsigned long long>(maxPassesMove),
-      searchNs / static_cast<double>(std::max<std::uint64_t>(totalPasses, 1)), p50, p99, moveMax);
+      "digits games avg_guesses share_13plus max_guesses avg_passes max_passes_move "
+      "cpu_ns_per_pass wall_ns_per_pass cpu_p50_us cpu_p99_us cpu_p999_us cpu_max_us "
+      "wall_p50_us wall_p99_us wall_p999_us wall_max_us\n");
+}
+
+void PrintRun(int digits, Run& r) {
+  const double games = static_cast<double>(r.games);
+  const double passes = static_cast<double>(std::max<std::uint64_t>(r.totalPasses, 1));
+  auto spread = [](std::vector<double>& v) {
+    const double max = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    char text[128];
+    std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f", Percentile(v, 0.50),
+                  Percentile(v, 0.99), Percentile(v, 0.999), max);
+    return std::string(text);
+  };
+  const std::string cpu = spread(r.moveCpuUs), wall = spread(r.moveWallUs);
+  std::printf("%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %s %s\n", digits, r.games,
+              static_cast<double>(r.totalGuesses) / games, static_cast<double>(r.longGames) / games,
+              r.maxGuesses, static_cast<double>(r.totalPasses) / games,
+              static_cast<unsigned long long>(r.maxPassesMove), r.cpuNs / passes, r.wallNs / passes,
+              cpu.c_str(), wall.c_str());
   std::fflush(stdout);
+}
+
+// The machine's load when it can be read (Linux), as a comment line.
+void PrintLoad() {
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) std::printf("# load average %s", line);
+    std::fclose(f);
+  }
+}
+
+// Both searches play the same games from the same seed; their hashes must
+// agree.
+int Check(const Options& o, TGameEngine& e) {
+  const std::uint32_t first = o.seeded ? o.seed : 1;
+  bool same = true;
+  std::printf("digits seed games engine reference\n");
+  for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits)
+    for (std::uint32_t seed = first; seed != first + 3; ++seed) {
+      std::uint64_t hash[2];
+      for (const Searcher s : {Searcher::Engine, Searcher::Reference}) {
+        RandomSeed(seed);
+        hash[static_cast<int>(s)] = Play(o, digits, s, e).hash.value;
+      }
+      const bool agree = hash[0] == hash[1];
+      same = same && agree;
+      std::printf("%d %lu %ld %016llx %016llx%s\n", digits, static_cast<unsigned long>(seed),
+                  o.games, static_cast<unsigned long long>(hash[0]),
+                  static_cast<unsigned long long>(hash[1]), agree ? "" : " DIFFER");
+      std::fflush(stdout);
+    }
+  std::printf(same ? "every hash agrees\n" : "hashes differ\n");
+  return same ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
-  if (o.seeded) {
-    RandomSeed(o.seed);
-  } else {
-    Randomize();
-  }
-  std::printf(
-      "digits games avg_guesses share_13plus max_guesses avg_passes max_passes_move ns_per_pass "
-      "move_p50_us move_p99_us move_max_us\n");
   static TGameEngine engine;  // large tables: keep them off the stack
   try {
-    for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) RunDigits(o, digits, engine);
+    if (o.check) return Check(o, engine);
+    if (o.seeded) {
+      RandomSeed(o.seed);
+    } else {
+      Randomize();
+    }
+    PrintLoad();
+    std::printf("# search %s\n", Name(o.searcher));
+    PrintHeader();
+    for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) {
+      Run r = Play(o, digits, o.searcher, engine);
+      PrintRun(digits, r);
+    }
+    PrintLoad();
   } catch (const EngineInternalError& e) {
     std::fprintf(stderr, "zumbarok-sim: %s\n", e.what());
     return 1;
