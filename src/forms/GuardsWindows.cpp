@@ -2,16 +2,17 @@
 // Ending the game from outside on Windows: the session ending (log-off,
 // shut-down, restart) and a console's control events (Ctrl+C, Ctrl+Break,
 // the console closing) end it as SIGTERM does on the POSIX systems.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QMetaObject>
-#include <QSessionManager>
 
 #include <windows.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 #include "Application.h"
@@ -56,6 +57,29 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
+// The session's end.  Windows first asks every program whether the session
+// may end (WM_QUERYENDSESSION): the game agrees, as it has nothing to save,
+// and goes on, since another program may still refuse.  Then it says that
+// the session does end (WM_ENDSESSION): once a program has answered that,
+// Windows may end it at any moment, so the game ends there, before it
+// answers: every loop is told to end, as on a signal, and the process exits
+// with success at once, since the loops could only unwind after the answer.
+class SessionEnd : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "windows_generic_MSG") return false;
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message != WM_ENDSESSION || msg->wParam == FALSE) return false;
+    {
+      std::lock_guard lock(mutex);
+      if (living == nullptr) return false;  // the game is on its way out already
+    }
+    EndTheGame();
+    std::fflush(nullptr);
+    ::ExitProcess(0);
+  }
+};
+
 }  // namespace
 
 TTerminationSignals::TTerminationSignals() {
@@ -65,12 +89,10 @@ TTerminationSignals::TTerminationSignals() {
     living = this;
     ended = false;
   }
-  // Windows asks every program whether the session may end
-  // (WM_QUERYENDSESSION); Qt passes the question on as commitDataRequest.
-  // The game agrees and ends as on a signal: what runs finishes, the loops
-  // end, and the process exits before Windows ends the session.
-  connect(qApp, &QGuiApplication::commitDataRequest, this,
-          [this](QSessionManager&) { Terminate(); });
+  // Installed once for the process; it finds nothing to end once this
+  // object has gone (Application is then null).
+  static SessionEnd sessionEnd;
+  qApp->installNativeEventFilter(&sessionEnd);
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
