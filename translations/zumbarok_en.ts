@@ -195,6 +195,10 @@ These places were searched:
         <translation>while replacing the old file</translation>
     </message>
     <message>
+        <source>устройство или канал</source>
+        <translation>a device or a pipe</translation>
+    </message>
+    <message>
         <source>%1 — символическая ссылка другого пользователя в общей папке; по такой ссылке игра не идёт</source>
         <extracomment>%1: the link&apos;s path. The player is told why the game stops at it.</extracomment>
         <translation>%1 is another user&apos;s symbolic link in a shared folder; the game does not follow such links</translation>
@@ -310,6 +314,26 @@ These places were searched:
     <message>
         <source>системная ошибка %1 (%2)</source>
         <translation>system error %1 (%2)</translation>
+    </message>
+    <message>
+        <source>файл открыт другой программой</source>
+        <translation>the file is open in another program</translation>
+    </message>
+    <message>
+        <source>диск защищён от записи</source>
+        <translation>the disk is write-protected</translation>
+    </message>
+    <message>
+        <source>устройство не готово</source>
+        <translation>the device is not ready</translation>
+    </message>
+    <message>
+        <source>недопустимое имя файла</source>
+        <translation>invalid file name</translation>
+    </message>
+    <message>
+        <source>сетевой диск недоступен</source>
+        <translation>the network drive is unreachable</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The player-name file on the POSIX systems: reading it and its safe save,
+// and what the portable half asks of the system (NameFileSystem.h).
 #include "PlayerNameFile.h"
 
 #include <QCoreApplication>
@@ -7,10 +9,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <exception>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include <dirent.h>
@@ -21,17 +23,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Cp1251.h"
-#include "Deadline.h"
+#include "NameFileSystem.h"
 #include "SmallFile.h"
 
 namespace {
-
-constexpr QChar kReplacement = QChar(0xFFFD);
-
-bool IsControl(QChar c) {
-  return c.unicode() < 0x20 || c.unicode() == 0x7F;
-}
 
 QString Tr(const char* text) {
   return QCoreApplication::translate("PlayerNameFile", text);
@@ -383,13 +378,6 @@ QByteArray WithoutTrailingSlashes(QByteArray path) {
   return path;
 }
 
-// ---------------------------------------------------------------------------
-// The one place where the game leaves its single thread (Deadline.h).
-
-// Set while an operation on the name file runs, cleared by the operation
-// itself when it ends, however late.
-std::atomic<bool> nameFileBusy{false};
-
 // While a worker runs, the process's signals go to the other threads: a
 // worker stuck in the kernel could not run the handler of a termination
 // signal sent to it, and the game would never hear it.  (Where no thread can
@@ -413,75 +401,45 @@ class SignalsElsewhere {
   sigset_t old_{};
 };
 
-// Runs operation on the name file within the deadline: nullopt when it did
-// not end in time; *busy when an earlier one has not ended yet, and then
-// this one is not started.
-template <class Result, class Operation>
-std::optional<Result> OnNameFile(Operation operation, Result failure, bool* busy) {
-  bool idle = false;
-  *busy = !nameFileBusy.compare_exchange_strong(idle, true);
-  if (*busy) return std::nullopt;
-  return WithinDeadline([operation, failure]() mutable {
-    Result result = failure;
-    {
-      const SignalsElsewhere masked;
-      try {
-        result = operation();
-      } catch (const std::exception&) {
-        // Out of memory: what the failure says.
-      }
-    }
-    nameFileBusy = false;
-    return result;
-  });
-}
-
 }  // namespace
 
-TNameFilePlace PlayerNameFilePath() {
-  const QByteArray here = QFile::encodeName(kPlayerNameFile);
+namespace name_file_system {
+
+int LookAt(const QByteArray& path) {
   struct stat info {};
-  if (::fstatat(AT_FDCWD, here.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) return {here, {}};
-  if (errno != ENOENT)
-    //: %1: the system's reason.
-    return {{},
-            QCoreApplication::translate("PlayerNameFile",
-                                        "файл bulls.cfg в текущей папке недоступен: %1")
-                .arg(SystemErrorText(errno))};
+  return ::fstatat(AT_FDCWD, path.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+bool IsNothingThere(int error) {
+  return error == ENOENT;
+}
+
+std::optional<QByteArray> SettingsFolder() {
   QByteArray config = qgetenv("XDG_CONFIG_HOME");
   // The variable counts only as an absolute path, as the XDG rules say.
   if (!config.startsWith('/')) {
     const QByteArray home = HomeFolder();
-    if (home.isEmpty())
-      return {{},
-              QCoreApplication::translate("PlayerNameFile",
-                                          "не найдена домашняя папка, где хранятся настройки")};
+    if (home.isEmpty()) return std::nullopt;
     config = WithoutTrailingSlashes(home) + "/.config";
   }
   config = WithoutTrailingSlashes(config);
   if (config == "/") config.clear();
-  return {config + "/zumbarok/" + here, {}};
+  return config;
 }
+
+const char kGameFolder[] = "zumbarok";
+
+const int kOutOfMemory = ENOMEM;
+
+void RunAsWorker(const std::function<void()>& work) {
+  const SignalsElsewhere masked;
+  work();
+}
+
+}  // namespace name_file_system
 
 QString DisplayPath(const QByteArray& path) {
   return QFile::decodeName(path);
-}
-
-bool IsStorableNameCharacter(QChar c) {
-  return !IsControl(c) && IsCp1251Encodable(c);
-}
-
-QString NameFromRecord(QByteArrayView bytes) {
-  QByteArrayView record = bytes.first(std::min<qsizetype>(bytes.size(), kNameRecordSize));
-  const qsizetype terminator = record.indexOf('\0');
-  if (terminator >= 0) record = record.first(terminator);
-  record = record.first(std::min<qsizetype>(record.size(), kMaxNameLength));
-
-  QString name = DecodeCp1251(record);
-  for (QChar& c : name) {
-    if (IsControl(c)) c = kReplacement;
-  }
-  return name;
 }
 
 TNameRead ReadPlayerNameFile(const QByteArray& path) {
@@ -510,28 +468,9 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
   }
 }
 
-std::optional<QString> ReadPlayerName(const QByteArray& path) {
-  return ReadPlayerNameFile(path).name;
-}
+namespace name_file_system {
 
-std::optional<QByteArray> RecordFromName(QStringView name) {
-  if (name.size() > kMaxNameLength) return std::nullopt;
-  for (const QChar c : name) {
-    if (!IsStorableNameCharacter(c)) return std::nullopt;
-  }
-  std::optional<QByteArray> record = EncodeCp1251(name);
-  if (!record) return std::nullopt;
-  record->append(kNameRecordSize - record->size(), '\0');
-  return record;
-}
-
-std::function<void()> BeforePlayerNameCommit;
-
-std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name) {
-  const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record)
-    return QCoreApplication::translate("PlayerNameFile",
-                                       "имя нельзя записать в кодировке Windows-1251");
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
   if (path.isEmpty()) return SystemErrorText(ENOENT);
 
   // The path is followed entry by entry (links only where they may be
@@ -578,9 +517,9 @@ std::optional<QString> SavePlayerName(const QByteArray& path, const QString& nam
   if (::fstatat(folder, w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode) && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
     return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
-  for (qsizetype done = 0; done < record->size();) {
+  for (qsizetype done = 0; done < record.size();) {
     const ssize_t written =
-        ::write(temporary.fd(), record->constData() + done, size_t(record->size() - done));
+        ::write(temporary.fd(), record.constData() + done, size_t(record.size() - done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
     if (written == 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ENOSPC);
@@ -617,71 +556,4 @@ std::optional<QString> SavePlayerName(const QByteArray& path, const QString& nam
   return std::nullopt;
 }
 
-TNameLoad LoadPlayerName() {
-  bool busy = false;
-  TNameLoad failure;
-  failure.state = TNameLoad::State::Failed;
-  failure.problem = SystemErrorText(ENOMEM);
-  const std::optional<TNameLoad> load = OnNameFile(
-      [] {
-        TNameLoad result;
-        const TNameFilePlace place = PlayerNameFilePath();
-        result.path = place.path;
-        if (place.problem) {
-          result.state = TNameLoad::State::Failed;
-          result.problem = *place.problem;
-          return result;
-        }
-        const TNameRead read = ReadPlayerNameFile(place.path);
-        if (read.name) {
-          result.state = TNameLoad::State::Read;
-          result.name = *read.name;
-        } else if (read.problem) {
-          result.state = TNameLoad::State::Failed;
-          result.problem = *read.problem;
-        }
-        return result;
-      },
-      failure, &busy);
-  if (load) return *load;
-  TNameLoad late;
-  late.state = TNameLoad::State::NotAnswering;
-  return late;
-}
-
-TNameStore StorePlayerName(const QString& name) {
-  bool busy = false;
-  TNameStore failure;
-  failure.reason = SystemErrorText(ENOMEM);
-  const std::optional<TNameStore> store = OnNameFile(
-      [name] {
-        TNameStore result;
-        const TNameFilePlace place = PlayerNameFilePath();
-        result.path = place.path;
-        std::optional<QString> reason = place.problem;
-        if (!reason) reason = SavePlayerName(place.path, name);
-        result.state = reason ? TNameStore::State::Failed : TNameStore::State::Saved;
-        result.reason = reason.value_or(QString());
-        return result;
-      },
-      failure, &busy);
-  if (store) return *store;
-  TNameStore late;
-  if (busy) {
-    late.state = TNameStore::State::StillBusy;
-    late.reason = QCoreApplication::translate(
-        "PlayerNameFile",
-        "диск не отвечает: прежняя запись или чтение этого файла ещё не закончены, "
-        "новая запись не начата");
-  } else {
-    late.state = TNameStore::State::NotAnswering;
-    late.reason = QCoreApplication::translate(
-        "PlayerNameFile",
-        "диск не отвечает больше секунды; если он ответит, запись может закончиться позже");
-  }
-  return late;
-}
-
-bool PlayerNameFileBusy() {
-  return nameFileBusy;
-}
+}  // namespace name_file_system

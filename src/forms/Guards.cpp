@@ -81,34 +81,3 @@ void TTerminationSignals::Terminate() {
 void IgnoreBrokenPipes() {
   std::signal(SIGPIPE, SIG_IGN);
 }
-
-QString ExceptionMessage(const std::exception& e) {
-  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
-    return QCoreApplication::translate(
-        "Guards", "Недостаточно памяти: действие, при котором это случилось, прервано.");
-  QString text = QCoreApplication::translate(
-      "Guards", "Внутренняя ошибка: действие, при котором она случилась, прервано.");
-  const QString what = QString::fromLocal8Bit(e.what()).trimmed();
-  if (!what.isEmpty())
-    text +=
-        QStringLiteral("\n\n") + QCoreApplication::translate("Guards", "Подробности: %1").arg(what);
-  return text;
-}
-
-std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowErrorBox =
-    [](QWidget* parent, const QString& title, const QString& text) {
-      QMessageBox::critical(parent, title, text);
-    };
-
-void ShowExceptionBox(QWidget* parent, const QString& title, const std::exception& e) {
-  ShowErrorBox(parent, title, ExceptionMessage(e));
-}
-
-bool TQtApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    if (Application != nullptr) Application->ShowException(e);
-    return false;
-  }
-}

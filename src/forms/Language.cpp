@@ -68,9 +68,12 @@ QString InstallGameLanguage(const QStringList& preferred) {
     if (gameCatalogue == nullptr) gameLanguage = kSourceLanguage;
   }
   // Qt's own texts (its dialogs' buttons, the text fields' context menus),
-  // from Debian's qt6-translations-l10n.
-  qtCatalogue = Install(QStringLiteral("qtbase_") + gameLanguage,
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  // from Debian's qt6-translations-l10n: compiled into the game where no Qt
+  // is installed beside it (Windows), else Qt's own.
+  const QString qtFile = QStringLiteral("qtbase_") + gameLanguage;
+  qtCatalogue = Install(qtFile, kCatalogueFolder);
+  if (qtCatalogue == nullptr)
+    qtCatalogue = Install(qtFile, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   return gameLanguage;
 }
 

@@ -2,6 +2,7 @@
 // Whole games from the keyboard: starting and ending games, the turn with its
 // log lines, the three endings and the surrender, each answered every way.
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -197,6 +198,8 @@ void GameTest::windowsOpenInTheirPlaces() {
   // the runs at other scale factors use a screen of their own.
   if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
     QSKIP("measured on the unscaled offscreen screen");
+  if (QGuiApplication::platformName() != u"offscreen")
+    QSKIP("measured on the offscreen screen; a real platform draws frames of its own");
   WindowFixture fx;
   QVERIFY(fx.Show());
   QCOMPARE(Form1->screen()->availableGeometry(), QRect(0, 0, 800, 800));

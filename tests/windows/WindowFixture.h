@@ -51,6 +51,13 @@ inline void QuietPlatformWarnings() {
 
 class WindowFixture {
  public:
+  // The variable that names the folder where settings are kept.
+#ifdef Q_OS_WIN
+  static constexpr const char* kSettingsVariable = "APPDATA";
+#else
+  static constexpr const char* kSettingsVariable = "XDG_CONFIG_HOME";
+#endif
+
   // nameFile: the bytes of a bulls.cfg to start with; none when null.
   // language: the game's language ("ru", "en"); empty, the desktop's, as the
   // game chooses at start.  currentDir: the folder to start the game in (a
@@ -62,9 +69,9 @@ class WindowFixture {
     oldDir_ = QDir::currentPath();
     // The settings folder of this run: a name saved where the current
     // directory holds no bulls.cfg lands there, never in the tester's own.
-    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
-    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    oldConfig_ = qgetenv(kSettingsVariable);
+    hadConfig_ = qEnvironmentVariableIsSet(kSettingsVariable);
+    qputenv(kSettingsVariable, QFile::encodeName(config_.path()));
     QDir::setCurrent(currentDir.isEmpty() ? dir_.path() : currentDir);
     if (nameFile != nullptr) {
       QFile f(QStringLiteral("bulls.cfg"));
@@ -90,13 +97,15 @@ class WindowFixture {
     if (!language_.isEmpty()) InstallGameLanguage();
     QDir::setCurrent(oldDir_);
     if (hadConfig_)
-      qputenv("XDG_CONFIG_HOME", oldConfig_);
+      qputenv(kSettingsVariable, oldConfig_);
     else
-      qunsetenv("XDG_CONFIG_HOME");
+      qunsetenv(kSettingsVariable);
   }
 
   // Where the game keeps the name when the current directory holds none.
-  QString SettingsFile() const { return config_.filePath(QStringLiteral("zumbarok/bulls.cfg")); }
+  QString SettingsFile() const {
+    return config_.filePath(QStringLiteral("zumbarok/bulls.cfg"));
+  }
   WindowFixture(const WindowFixture&) = delete;
   WindowFixture& operator=(const WindowFixture&) = delete;
 

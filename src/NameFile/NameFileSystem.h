@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the portable half of the player-name file (the place it is kept in,
+// the record, the deadline around the file work) asks of the system it runs
+// on.  PlayerNameFile.cpp answers on the POSIX systems and
+// PlayerNameFileWindows.cpp on Windows; nothing outside the name file uses
+// this header.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace name_file_system {
+
+// 0 when something stands at path, whatever it is (a link is not
+// followed); else the system's error code, for SystemErrorText.
+int LookAt(const QByteArray& path);
+// True when error means that nothing stands there (no such file, no such
+// folder on the way).
+bool IsNothingThere(int error);
+
+// The folder where the desktop keeps the user's settings, with no slash at
+// its end (the root is the empty path); nullopt when there is none.
+std::optional<QByteArray> SettingsFolder();
+// The game's own folder in it.
+extern const char kGameFolder[];
+
+// The error code of "out of memory", for SystemErrorText.
+extern const int kOutOfMemory;
+
+// SavePlayerName once the name's record is made: writes it to the file at
+// path, replacing it whole or not at all.
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record);
+
+// Runs work on the worker thread that does the file work: on the POSIX
+// systems with the process's signals kept away from it, so that a thread
+// stuck in the kernel never swallows a termination signal.
+void RunAsWorker(const std::function<void()>& work);
+
+}  // namespace name_file_system
