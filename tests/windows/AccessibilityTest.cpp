@@ -457,9 +457,12 @@ void AccessibilityTest::newsOfAnInactiveWindowWaitsInOrder() {
   QCOMPARE(Notifications(log), QStringList());
   Form1->activateWindow();
   QTRY_COMPARE(Notifications(log), QStringList{QStringLiteral("первое второе третье")});
+  // Now the window is active, news is spoken without waiting for another
+  // activation (a window system may still pass the activation to and fro
+  // once more, as wine does: then it is spoken when the window is back).
   Announce(Form1->Edit, QStringLiteral("сразу"));
-  QCOMPARE(Notifications(log),
-           (QStringList{QStringLiteral("первое второе третье"), QStringLiteral("сразу")}));
+  QTRY_COMPARE(Notifications(log),
+               (QStringList{QStringLiteral("первое второе третье"), QStringLiteral("сразу")}));
 }
 
 // Held, the chord repeats as the window system repeats a held key: a

@@ -507,6 +507,11 @@ void FormsTest::theKeysGoToAWindowOnTheScreen() {
   bool reported = false;
   bool activeWhileHidden = false;
   if (astray == Astray::HiddenDialogActive) {
+    // The activation is told to Qt alone, behind the window system's back.
+    // Windows (wine) still holds the owner active then, so asking it to
+    // activate the owner changes nothing and Qt is never told of it.
+    if (QGuiApplication::platformName() == u"windows")
+      QSKIP("the window system here knows nothing of an activation made up for Qt alone");
     dialog.winId();
     late = connect(dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [&](bool visible) {
       if (!visible)
