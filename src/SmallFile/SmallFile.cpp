@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileTrouble.h"
+
 namespace {
 
 // Closes a POSIX descriptor on every way out.
@@ -35,17 +37,6 @@ TSmallFile Failed(TSmallFile::Status state, int error = 0) {
   result.State = state;
   result.Error = error;
   return result;
-}
-
-// The system's own text, in the C locale: plain ASCII whatever the
-// process's locale is, so it can never be decoded wrongly.
-QString SystemText(int error) {
-  const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  if (c == locale_t(nullptr))
-    return QCoreApplication::translate("SmallFile", "ошибка %1").arg(error);
-  const QString text = QString::fromLatin1(::strerror_l(error, c));
-  ::freelocale(c);
-  return text;
 }
 
 }  // namespace
@@ -81,60 +72,62 @@ TSmallFile ReadSmallFileFrom(int fd, qint64 limit) {
     if (n == 0) break;
     got += n;
   }
-  TSmallFile result;
-  result.State = TSmallFile::Status::Ok;
-  result.Truncated = got > limit;
-  buffer.truncate(std::min<qsizetype>(got, limit));
-  result.Bytes = std::move(buffer);
-  return result;
+  return ReadResult(std::move(buffer), got, limit);
 }
 
-QString SystemErrorText(int error) {
+// strerror's text in the C locale: plain ASCII whatever the process's
+// locale is, so it can never be decoded wrongly.
+QString SystemText(int error) {
+  const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  if (c == locale_t(nullptr))
+    return QCoreApplication::translate("SmallFile", "ошибка %1").arg(error);
+  const QString text = QString::fromLatin1(::strerror_l(error, c));
+  ::freelocale(c);
+  return text;
+}
+
+std::optional<TFileTrouble> TroubleOf(int error) {
   switch (error) {
     case ENOSPC:
-      return QCoreApplication::translate("SmallFile", "на диске нет места");
+      return TFileTrouble::NoSpace;
     case EDQUOT:
-      return QCoreApplication::translate("SmallFile", "превышена дисковая квота");
+      return TFileTrouble::QuotaExceeded;
     case EACCES:
     case EPERM:
-      return QCoreApplication::translate("SmallFile", "нет прав доступа");
+      return TFileTrouble::NoPermission;
     case EROFS:
-      return QCoreApplication::translate("SmallFile",
-                                         "файловая система доступна только для чтения");
+      return TFileTrouble::ReadOnlyFileSystem;
     case EIO:
-      return QCoreApplication::translate("SmallFile", "ошибка ввода-вывода");
+      return TFileTrouble::InputOutput;
     case ENOENT:
-      return QCoreApplication::translate("SmallFile", "нет такого файла или каталога");
+      return TFileTrouble::NoSuchFile;
     case ENOTDIR:
-      return QCoreApplication::translate("SmallFile", "часть пути не является каталогом");
+      return TFileTrouble::PathNotADirectory;
     case EISDIR:
-      return QCoreApplication::translate("SmallFile", "это каталог");
+      return TFileTrouble::IsADirectory;
     case ENAMETOOLONG:
-      return QCoreApplication::translate("SmallFile", "слишком длинное имя файла");
+      return TFileTrouble::NameTooLong;
     case ELOOP:
-      return QCoreApplication::translate("SmallFile", "слишком много символических ссылок");
+      return TFileTrouble::TooManyLinks;
     case EMFILE:
     case ENFILE:
-      return QCoreApplication::translate("SmallFile", "открыто слишком много файлов");
+      return TFileTrouble::TooManyOpenFiles;
     case ENOMEM:
-      return QCoreApplication::translate("SmallFile", "недостаточно памяти");
+      return TFileTrouble::OutOfMemory;
     case EFBIG:
-      return QCoreApplication::translate("SmallFile", "файл слишком велик");
+      return TFileTrouble::FileTooLarge;
     case EBUSY:
     case ETXTBSY:
-      return QCoreApplication::translate("SmallFile", "файл занят");
+      return TFileTrouble::FileBusy;
     case EXDEV:
-      return QCoreApplication::translate("SmallFile",
-                                         "файл нельзя перенести на другую файловую систему");
+      return TFileTrouble::OtherFileSystem;
     case EINTR:
-      return QCoreApplication::translate("SmallFile", "операция прервана");
+      return TFileTrouble::Interrupted;
     case EAGAIN:
-      return QCoreApplication::translate("SmallFile", "ресурс временно недоступен");
+      return TFileTrouble::TemporarilyUnavailable;
     case ESTALE:
-      return QCoreApplication::translate("SmallFile", "файл на сетевом диске устарел");
+      return TFileTrouble::StaleNetworkFile;
     default:
-      return QCoreApplication::translate("SmallFile", "системная ошибка %1 (%2)")
-          .arg(error)
-          .arg(SystemText(error));
+      return std::nullopt;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "FileTrouble.h"
 #include "SmallFile.h"
 #include "WindowsPaths.h"
 
@@ -44,19 +45,6 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
-// The system's own text for error, in the language of the Windows
-// installation (Windows gives it in UTF-16, so it is never decoded wrongly).
-QString SystemText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (length == 0 || buffer == nullptr)
-    return QCoreApplication::translate("SmallFile", "ошибка %1").arg(error);
-  const QString text = QString::fromWCharArray(buffer, int(length)).trimmed();
-  ::LocalFree(buffer);
-  return text;
-}
 
 }  // namespace
 
@@ -115,64 +103,70 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
     if (n == 0) break;
     got += n;
   }
-  TSmallFile result;
-  result.State = TSmallFile::Status::Ok;
-  result.Truncated = got > limit;
-  buffer.truncate(std::min<qsizetype>(got, limit));
-  result.Bytes = std::move(buffer);
-  return result;
+  return ReadResult(std::move(buffer), got, limit);
 }
 
-QString SystemErrorText(int error) {
+// The system's own text for error, in the language of the Windows
+// installation (Windows gives it in UTF-16, so it is never decoded wrongly).
+QString SystemText(int error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, DWORD(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0 || buffer == nullptr)
+    return QCoreApplication::translate("SmallFile", "ошибка %1").arg(error);
+  const QString text = QString::fromWCharArray(buffer, int(length)).trimmed();
+  ::LocalFree(buffer);
+  return text;
+}
+
+std::optional<TFileTrouble> TroubleOf(int error) {
   switch (DWORD(error)) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return QCoreApplication::translate("SmallFile", "на диске нет места");
+      return TFileTrouble::NoSpace;
     case kDiskQuotaExceeded:
-      return QCoreApplication::translate("SmallFile", "превышена дисковая квота");
+      return TFileTrouble::QuotaExceeded;
     case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
-      return QCoreApplication::translate("SmallFile", "нет прав доступа");
+      return TFileTrouble::NoPermission;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
-      return QCoreApplication::translate("SmallFile", "файл открыт другой программой");
+      return TFileTrouble::OpenInAnotherProgram;
     case ERROR_WRITE_PROTECT:
-      return QCoreApplication::translate("SmallFile", "диск защищён от записи");
+      return TFileTrouble::WriteProtected;
     case ERROR_NOT_READY:
-      return QCoreApplication::translate("SmallFile", "устройство не готово");
+      return TFileTrouble::DeviceNotReady;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return QCoreApplication::translate("SmallFile", "нет такого файла или каталога");
+      return TFileTrouble::NoSuchFile;
     case ERROR_DIRECTORY:
-      return QCoreApplication::translate("SmallFile", "часть пути не является каталогом");
+      return TFileTrouble::PathNotADirectory;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return QCoreApplication::translate("SmallFile", "недопустимое имя файла");
+      return TFileTrouble::InvalidName;
     case ERROR_FILENAME_EXCED_RANGE:
-      return QCoreApplication::translate("SmallFile", "слишком длинное имя файла");
+      return TFileTrouble::NameTooLong;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return QCoreApplication::translate("SmallFile", "открыто слишком много файлов");
+      return TFileTrouble::TooManyOpenFiles;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return QCoreApplication::translate("SmallFile", "недостаточно памяти");
+      return TFileTrouble::OutOfMemory;
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE:
-      return QCoreApplication::translate("SmallFile", "ошибка ввода-вывода");
+      return TFileTrouble::InputOutput;
     case ERROR_NOT_SAME_DEVICE:
-      return QCoreApplication::translate("SmallFile",
-                                         "файл нельзя перенести на другую файловую систему");
+      return TFileTrouble::OtherFileSystem;
     case ERROR_BAD_NETPATH:
     case ERROR_NETNAME_DELETED:
     case ERROR_UNEXP_NET_ERR:
     case ERROR_NETWORK_UNREACHABLE:
-      return QCoreApplication::translate("SmallFile", "сетевой диск недоступен");
+      return TFileTrouble::NetworkDriveUnavailable;
     default:
-      return QCoreApplication::translate("SmallFile", "системная ошибка %1 (%2)")
-          .arg(error)
-          .arg(SystemText(DWORD(error)));
+      return std::nullopt;
   }
 }
