@@ -83,6 +83,16 @@ bool BecomesActive(QWidget* w) {
   return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
 }
 
+// Tells Qt that the window system has activated `window`, as a platform
+// plugin does.  Qt 6.7 renamed the call; whichever this Qt has is used.
+template <typename System = QWindowSystemInterface>
+void ReportActivated(QWindow* window) {
+  if constexpr (requires { System::handleFocusWindowChanged(window); })
+    System::handleFocusWindowChanged(window);
+  else
+    System::handleWindowActivated(window);
+}
+
 enum class Away { ModalDialog, OtherWindow, OtherApplication };
 // A modal showing over the owner ends on its own, or after a second one over
 // it, while it stays shown or while its own showing is ending too.
@@ -516,7 +526,7 @@ void FormsTest::theKeysGoToAWindowOnTheScreen() {
     late = connect(dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [&](bool visible) {
       if (!visible)
         QTimer::singleShot(5, &dialog, [&] {
-          QWindowSystemInterface::handleWindowActivated(dialog.windowHandle());
+          ReportActivated(dialog.windowHandle());
           QWindowSystemInterface::flushWindowSystemEvents();
           activeWhileHidden = QApplication::activeWindow() == &dialog && !dialog.isVisible();
           reported = true;
