@@ -100,11 +100,13 @@ QPoint WithinScreen(const QWidget* window, QPoint topLeft) {
 
 // Places the window again once the window manager has framed it, looking
 // every 20 ms for at most two seconds: without a window manager, or with one
-// that draws no frame, the frame never comes and the window stays put.
+// that draws no frame, the frame never comes and the window stays put.  A
+// window minimised meanwhile is left alone until it is back: on X11, moving
+// a minimised window maps it again.
 void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int triesLeft) {
   QTimer::singleShot(20, window, [window, where, triesLeft] {
     if (!window->isVisible() || window->windowHandle() == nullptr) return;
-    if (window->windowHandle()->frameMargins().isNull()) {
+    if (window->isMinimized() || window->windowHandle()->frameMargins().isNull()) {
       if (triesLeft > 1) PlaceWhenFramed(window, where, triesLeft - 1);
       return;
     }

@@ -222,7 +222,10 @@ bool TDialogKeeper::eventFilter(QObject* receiver, QEvent* e) {
   auto* window = static_cast<QWidget*>(receiver);
   if (!window->isWindow()) return false;
   if (e->type() == QEvent::WindowActivate) {
-    if (BlockingModal(window) != nullptr) Later(BringModalForward);
+    if (BlockingModal(window) != nullptr && !window->isMinimized()) {
+      qCDebug(lcModal).noquote() << LogName(window) << "activated while blocked";
+      Later(BringModalForward);
+    }
     return false;
   }
   const bool wasMinimised =
@@ -233,6 +236,7 @@ bool TDialogKeeper::eventFilter(QObject* receiver, QEvent* e) {
       if (w != nullptr && w->isMinimized()) FollowMinimised(w);
     });
   } else if (!window->isMinimized() && wasMinimised && BlockingModal(window) != nullptr) {
+    qCDebug(lcModal).noquote() << LogName(window) << "restored while blocked";
     Later(BringModalForward);
   }
   return false;

@@ -139,6 +139,7 @@ class FormsTest : public QObject {
   void activationGivesTheFocusBack_data();
   void activationGivesTheFocusBack();
   void aModalDialogCannotBeLost();
+  void aMinimisedOwnerMadeActiveLeavesTheDialogDown();
   void theOwnerHasTheKeysWhenAShowingEnds_data();
   void theOwnerHasTheKeysWhenAShowingEnds();
   void theKeysGoToAWindowOnTheScreen_data();
@@ -150,6 +151,7 @@ class FormsTest : public QObject {
   void aFocusedControlLooksFocused();
   void aWindowIsPlacedOnTheScreen_data();
   void aWindowIsPlacedOnTheScreen();
+  void aWindowMinimisedBeforeItsFrameStaysDown();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -440,6 +442,37 @@ void FormsTest::aModalDialogCannotBeLost() {
   QVERIFY(!owner.isMinimized());
 }
 
+// A window manager may hand the activation to the owner for a moment after
+// the dialog was minimised, before it has minimised the owner too (Openbox
+// does): the dialog stays down, and comes back with its owner.
+void FormsTest::aMinimisedOwnerMadeActiveLeavesTheDialogDown() {
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  Box dialog;
+  ModalDriver driver;
+  bool ownerDown = false;
+  bool stayedDown = false;
+  bool back = false;
+  driver.WhenActive(&dialog, [&] {
+    dialog.showMinimized();
+    ownerDown = QTest::qWaitFor([&] { return owner.isMinimized(); }, 2000);
+    ReportActivated(owner.windowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::sendPostedEvents();  // what the game does in answer
+    stayedDown = dialog.isMinimized();
+    owner.showNormal();
+    back = QTest::qWaitFor(
+        [&] { return !dialog.isMinimized() && QApplication::activeWindow() == &dialog; }, 2000);
+    dialog.Close();
+  });
+  dialog.ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(ownerDown);
+  QVERIFY(stayedDown);
+  QVERIFY(back);
+}
+
 void FormsTest::theOwnerHasTheKeysWhenAShowingEnds_data() {
   QTest::addColumn<Chain>("chain");
   QTest::newRow("one showing") << Chain::One;
@@ -517,10 +550,11 @@ void FormsTest::theKeysGoToAWindowOnTheScreen() {
   bool reported = false;
   bool activeWhileHidden = false;
   if (astray == Astray::HiddenDialogActive) {
-    // The activation is told to Qt alone, behind the window system's back.
-    // Windows (wine) still holds the owner active then, so asking it to
-    // activate the owner changes nothing and Qt is never told of it.
-    if (QGuiApplication::platformName() == u"windows")
+    // The activation is told to Qt alone, behind the window system's back:
+    // only the offscreen platform has no window system to disagree.  A real
+    // one (Windows, an X11 window manager) still holds the owner active, so
+    // asking it to activate the owner changes nothing and Qt is never told.
+    if (QGuiApplication::platformName() != u"offscreen")
       QSKIP("the window system here knows nothing of an activation made up for Qt alone");
     dialog.winId();
     late = connect(dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [&](bool visible) {
@@ -780,6 +814,25 @@ void FormsTest::aWindowIsPlacedOnTheScreen() {
                                           .arg(box.frameGeometry().y())
                                           .arg(box.frameGeometry().width())
                                           .arg(box.frameGeometry().height())));
+}
+
+// A window minimised before the window manager has framed it stays down:
+// it is placed once it is back, not brought back to be placed.
+void FormsTest::aWindowMinimisedBeforeItsFrameStaysDown() {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QSKIP("the offscreen platform frames no window");
+  const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft() +
+                       QPoint(40, 30);
+  TForm box(QStringLiteral("Box"), 200, 100);
+  box.SetDesignedPosition(place.x(), place.y());
+  WindowSystemReports reports({&box});
+  box.show();
+  box.showMinimized();
+  QVERIFY(reports.Minimised(&box, true));
+  QVERIFY(QTest::qWaitFor([&] { return !box.windowHandle()->frameMargins().isNull(); }, 2000));
+  QVERIFY2(!reports.Minimised(&box, false), "brought back");
+  box.showNormal();
+  QTRY_COMPARE(box.frameGeometry().topLeft(), place);
 }
 
 QTEST_MAIN(FormsTest)
