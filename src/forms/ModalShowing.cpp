@@ -231,8 +231,9 @@ bool TDialogKeeper::eventFilter(QObject* receiver, QEvent* e) {
   const bool wasMinimised =
       (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) != 0;
   if (window->isMinimized() && !wasMinimised) {
+    if (following_) return false;
     QPointer<QWidget> w(window);
-    Later([w] {
+    Later([this, w] {
       if (w != nullptr && w->isMinimized()) FollowMinimised(w);
     });
   } else if (!window->isMinimized() && wasMinimised && BlockingModal(window) != nullptr) {
@@ -248,15 +249,22 @@ void TDialogKeeper::Later(std::function<void()> action) {
 
 void TDialogKeeper::FollowMinimised(QWidget* window) {
   qCDebug(lcModal).noquote() << LogName(window) << "minimised: its owner and dialogs go along";
-  if (IsShownModally(window)) {
-    QWidget* owner = WidgetOf(window->windowHandle()->transientParent());
-    if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->showMinimized();
+  // The whole group goes: the first owner down the chain of showings, and
+  // every dialog shown over it.
+  QWidget* first = window;
+  while (IsShownModally(first)) {
+    QWidget* owner = WidgetOf(first->windowHandle()->transientParent());
+    if (owner == nullptr) break;
+    first = owner;
   }
-  const QWindow* handle = window->windowHandle();
+  following_ = true;
+  if (first != window && first->isVisible() && !first->isMinimized()) first->showMinimized();
+  const QWindow* handle = first->windowHandle();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != window && IsShownModally(w) && !w->isMinimized() && handle != nullptr &&
         handle->isAncestorOf(w->windowHandle()))
       w->showMinimized();
+  following_ = false;
 }
 
 void TDialogKeeper::BringModalForward() {

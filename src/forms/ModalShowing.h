@@ -96,9 +96,13 @@ class TDialogKeeper : public QObject {
   // Acts once the window system's event has been dealt with.
   void Later(std::function<void()> action);
   // A minimised owner takes its dialogs along; a dialog minimised on its own
-  // takes its owner, and so everything above the owner as well.
-  static void FollowMinimised(QWidget* window);
+  // takes its owner, and so everything above the owner as well.  The windows
+  // taken along do not act in turn: the whole group is going down already,
+  // and acting later could take it down again after the player restored it.
+  void FollowMinimised(QWidget* window);
   // Every modal window shown comes back from minimised; the top one is
   // raised and made active.
   static void BringModalForward();
+
+  bool following_ = false;  // windows are being taken along
 };

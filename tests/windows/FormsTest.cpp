@@ -140,6 +140,7 @@ class FormsTest : public QObject {
   void activationGivesTheFocusBack();
   void aModalDialogCannotBeLost();
   void aMinimisedOwnerMadeActiveLeavesTheDialogDown();
+  void aGroupRestoredAtOnceStaysUp();
   void theOwnerHasTheKeysWhenAShowingEnds_data();
   void theOwnerHasTheKeysWhenAShowingEnds();
   void theKeysGoToAWindowOnTheScreen_data();
@@ -471,6 +472,45 @@ void FormsTest::aMinimisedOwnerMadeActiveLeavesTheDialogDown() {
   QVERIFY(ownerDown);
   QVERIFY(stayedDown);
   QVERIFY(back);
+}
+
+// The owner minimised and restored again at once (two clicks on its
+// taskbar entry): the dialogs taken along come back with it and stay up,
+// whatever the game still had in hand from the minimising.
+void FormsTest::aGroupRestoredAtOnceStaysUp() {
+  // An X11 window manager reports the minimising a while later, and here
+  // that can be after the restoring was already asked for (no player clicks
+  // that fast): what the test looks at would depend on the race.
+  if (QGuiApplication::platformName() == u"xcb")
+    QSKIP("the window manager's late reports race a restoring asked for at once");
+  Box owner;
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  Box dialog;
+  Box nested;
+  ModalDriver driver;
+  bool along = false;
+  bool back = false;
+  driver.WhenActive(&dialog, [&] {
+    driver.WhenActive(&nested, [&] {
+      owner.showMinimized();
+      along = QTest::qWaitFor([&] { return nested.isMinimized(); }, 2000);
+      owner.showNormal();
+      back = QTest::qWaitFor(
+          [&] { return !nested.isMinimized() && QApplication::activeWindow() == &nested; }, 2000);
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      nested.Close();
+    });
+    nested.ShowModal();
+    dialog.Close();
+  });
+  dialog.ShowModal();
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY(along);
+  QVERIFY(back);
+  QVERIFY(!owner.isMinimized());
+  QVERIFY(!dialog.isMinimized());
 }
 
 void FormsTest::theOwnerHasTheKeysWhenAShowingEnds_data() {
