@@ -419,11 +419,14 @@ void FormsTest::aModalDialogCannotBeLost() {
   };
   driver.WhenActive(&dialog, [&] {
     check(dialog.windowHandle()->transientParent() == owner.windowHandle(), "owned");
-    // A window manager that activates the owner on a click.
+    // A window manager that activates the owner on a click.  A newer Qt
+    // (6.8) does not ask the window system to activate a window that a
+    // dialog blocks: the owner never holds the activation then, and the game
+    // has nothing to answer.
     const int ownerActivations = reports.Activations(&owner);
     owner.activateWindow();
-    check(QTest::qWaitFor([&] { return reports.Activations(&owner) > ownerActivations; }, 2000),
-          "the owner activated");
+    if (!QTest::qWaitFor([&] { return reports.Activations(&owner) > ownerActivations; }, 2000))
+      qInfo("the owner was not activated: this Qt did not ask for it");
     check(dialogActive(), "activating the owner activates the dialog");
     owner.showMinimized();
     check(both(true), "minimised along");
