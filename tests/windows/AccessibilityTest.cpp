@@ -21,6 +21,7 @@
 
 #include "Accessibility.h"
 #include "Help.h"
+#include "Logging.h"
 #include "ModalDriver.h"
 #include "Spoken.h"
 #include "WindowFixture.h"
@@ -155,16 +156,22 @@ class NoEnding {
                          static_cast<TForm*>(DrawBox)})
         if (box->InModalLoop()) {
           ++endings_;
+          seen_ << QStringLiteral("%1 after the logs %2 / %3")
+                       .arg(LogName(box), Form1->Memo->Lines().join(u'|'),
+                            Form1->Memo1->Lines().join(u'|'));
           box->Close();
         }
     });
     poll_.start(10);
   }
   int Endings() const { return endings_; }
+  // Which ending opened, and how the game had gone.
+  QString Seen() const { return seen_.join(QStringLiteral("; ")); }
 
  private:
   QTimer poll_;
   int endings_ = 0;
+  QStringList seen_;
 };
 
 }  // namespace
@@ -416,7 +423,7 @@ void AccessibilityTest::aMoveIsAnnounced() {
   QVERIFY(!spoken.isEmpty());
   QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(": 2 4 6 8 1, ")),
            qPrintable(spoken.back()));
-  QCOMPARE(noEnding.Endings(), 0);
+  QVERIFY2(noEnding.Endings() == 0, qPrintable(noEnding.Seen()));
 }
 
 // The status bar and the hint label tell of their new text by a change of
