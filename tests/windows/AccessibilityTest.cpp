@@ -140,9 +140,12 @@ QString Score(const QString& guess, const QString& secret) {
   return QStringLiteral("быков %1, коров %2").arg(bulls).arg(cows);
 }
 
-// Sets the computer's secret, so that the test's guesses cannot end the game.
+// Sets the computer's secret, so that the test's guesses cannot end the game,
+// and fixes the computer's own guesses, which draw on the random source and
+// now and then find the player's number within the test's few moves.
 void SetComputerSecret(const QString& digits) {
   for (int i = 0; i < digits.size(); ++i) Engine->ComputerSecret[i + 1] = digits[i].digitValue();
+  RandomSeed(1);
 }
 
 // Closes any ending dialog that opens while it lives, and counts them: a
