@@ -71,7 +71,8 @@ std::optional<QString> SavePlayerName(const QByteArray& path, const QString& nam
   if (!record)
     return QCoreApplication::translate("PlayerNameFile",
                                        "имя нельзя записать в кодировке Windows-1251");
-  return sys::SaveRecord(path, *record);
+  if (std::optional<QString> failure = sys::SaveRecord(path, *record)) return failure;
+  return sys::KeepSaved(path);
 }
 
 TNameLoad LoadPlayerName() {
