@@ -15,18 +15,27 @@ target_link_options(zumbarok PRIVATE "SHELL:-s ASYNCIFY" -Os)
 # The platform plugin alone: the game's images are compiled in, in formats
 # that Qt Gui reads by itself.
 qt_import_plugins(zumbarok EXCLUDE_BY_TYPE imageformats)
-# The game's news for a screen reader, passed to the page.
-target_sources(zumbarok PRIVATE ${PROJECT_SOURCE_DIR}/src/forms/AccessibilityWeb.cpp)
-# The name file's folder kept in the browser's storage (IndexedDB).
+# The game's news for a screen reader, passed to the page; the failed save
+# told without a second waiting loop.
+target_sources(zumbarok PRIVATE ${PROJECT_SOURCE_DIR}/src/forms/AccessibilityWeb.cpp
+  ${PROJECT_SOURCE_DIR}/src/SPropBox/SaveFailureWeb.cpp)
+# The name file's folder kept in the browser's storage (IndexedDB), and a
+# file sync that does not wait for it.
 set(zumbarok_storage_js ${PROJECT_SOURCE_DIR}/src/NameFile/KeepSavedWeb.js)
-target_link_options(zumbarok PRIVATE -lidbfs.js "SHELL:--pre-js ${zumbarok_storage_js}")
+set(zumbarok_sync_js ${PROJECT_SOURCE_DIR}/src/SmallFile/web/FileSync.js)
+target_link_options(zumbarok PRIVATE -lidbfs.js "SHELL:--pre-js ${zumbarok_storage_js}"
+  "SHELL:--js-library ${zumbarok_sync_js}")
 # The help documents inside the game, in its current folder, where the help
 # is looked for first.
 foreach(help IN LISTS ZUMBAROK_HELP_FILES)
   target_link_options(zumbarok PRIVATE "SHELL:--embed-file ${CMAKE_CURRENT_SOURCE_DIR}/${help}@/${help}")
   list(APPEND zumbarok_embedded ${CMAKE_CURRENT_SOURCE_DIR}/${help})
 endforeach()
-set_property(TARGET zumbarok APPEND PROPERTY LINK_DEPENDS ${zumbarok_storage_js} ${zumbarok_embedded})
+# The environment the page gives the game.
+set(zumbarok_environment_js ${CMAKE_CURRENT_SOURCE_DIR}/web/environment.js)
+target_link_options(zumbarok PRIVATE "SHELL:--pre-js ${zumbarok_environment_js}")
+set_property(TARGET zumbarok APPEND PROPERTY LINK_DEPENDS
+  ${zumbarok_storage_js} ${zumbarok_sync_js} ${zumbarok_environment_js} ${zumbarok_embedded})
 
 set(page ${CMAKE_BINARY_DIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
