@@ -231,26 +231,19 @@ const refuseStorage = () => {
 
 test('where the browser keeps no data the player is told that the name will be forgotten', async () => {
   await withGame({ before: refuseStorage }, async game => {
+    const { page } = game;
     assert.equal(await saveName(game, 'Гость'),
                  'Имя Гость не сохранено: браузер не даёт этой странице хранить данные, ' +
                  'и после её закрытия имя забудется. Оно действует до выхода из игры.');
-    // The message box over the game, the settings closed.
-    await waitForWindow(game.page, 'Зумбарок');
-    assert.deepEqual(await captions(game.page), ['Зумбарок', 'Зумбарок']);
-  });
-});
-
-test('the message of a refused save closes and the game goes on', {
-  todo: 'closing it stops the page: "memory access out of bounds" in Qt\'s wasm platform',
-}, async () => {
-  await withGame({ before: refuseStorage }, async game => {
-    await saveName(game, 'Гость');
-    await waitForWindow(game.page, 'Зумбарок');
-    await game.page.keyboard.press('Enter');
-    await game.page.waitForFunction(() => document.getElementById('qt-shadow-container')
-      .shadowRoot.querySelectorAll('.qt-window').length === 1, null, { timeout: 10000 });
-    await move(game.page, '5678').catch(() => {});
-    await startGame(game.page);
+    // The message box over the game, the settings closed; its OK, and the
+    // game goes on with the name.  The keys come back to the game with a
+    // click on it: Qt activates no window when that box closes.
+    await waitForWindow(page, 'Зумбарок');
+    await waitForNoWindow(page, 'Настройки');
+    await page.keyboard.press('Enter');
+    await page.mouse.click(250, 100);
+    await startGame(page);
+    assert.equal((await move(page, '5678')).player, 'Гость');
   });
 });
 
