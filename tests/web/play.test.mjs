@@ -123,7 +123,7 @@ test('the page: its title and icon, what it costs, drawn and playing at once', a
   });
 });
 
-test('a whole game to its ending, every answer of the player right', async () => {
+test('a whole game to its ending, every answer against the player\'s number right', async () => {
   await withGame({}, async ({ page }) => {
     await startGame(page);
     let ending;
