@@ -88,8 +88,10 @@ inline bool PlaceWindow(QWidget* window, QPoint topLeft) {
   return PlaceWindow(window, [topLeft] { return topLeft; });
 }
 
-// The font the game's windows are designed in, 11 pixels high.
+// The font the game's windows are designed in, 11 pixels high: the family
+// the game carries (GameFontFamily), whatever fonts the system has.
 QFont DesignFont(bool bold = false);
+QString GameFontFamily();
 
 // The keys as the windows and their controls read them.
 bool IsReturn(const QKeyEvent* e);  // Return or the keypad's Enter
