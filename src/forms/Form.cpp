@@ -2,7 +2,6 @@
 #include "Form.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -15,6 +14,7 @@
 #include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
+#include "GameFont.h"
 #include "Logging.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
@@ -57,29 +57,9 @@ bool TravelsToWindow(const QKeyEvent* e) {
 }
 
 // The windows are designed in "MS Sans Serif", 11 pixels high, and laid out
-// in Liberation Sans, which has its metrics.  The game carries that font in
-// its resources and asks for it by the family it registered: a system font
-// of either name (Windows' own bitmap MS Sans Serif, an older Liberation, a
-// desktop's alias) never takes its place, so the layout is the same on every
-// platform.  Registered once, by the first window font asked for, which
-// TApplication::Initialize asks for before any window exists.
-QString GameFontFamily() {
-  static const QString family = [] {
-    QString registered;
-    for (const QString& file : {QStringLiteral(":/fonts/LiberationSans-Regular.ttf"),
-                                QStringLiteral(":/fonts/LiberationSans-Bold.ttf")}) {
-      const int id = QFontDatabase::addApplicationFont(file);
-      const QStringList families = QFontDatabase::applicationFontFamilies(id);
-      if (families.isEmpty())
-        qCWarning(lcFont) << "the game's font" << file << "could not be loaded";
-      else
-        registered = families.front();
-    }
-    return registered.isEmpty() ? QStringLiteral("Liberation Sans") : registered;
-  }();
-  return family;
-}
-
+// in Liberation Sans, which has its metrics: the font the game carries,
+// asked for by the family it is registered under (GameFont.h), so that no
+// system font of either name takes its place.
 QFont DesignFont(bool bold) {
   QFont f(GameFontFamily());
   f.setStyleHint(QFont::SansSerif);

@@ -89,9 +89,8 @@ inline bool PlaceWindow(QWidget* window, QPoint topLeft) {
 }
 
 // The font the game's windows are designed in, 11 pixels high: the family
-// the game carries (GameFontFamily), whatever fonts the system has.
+// the game carries (GameFont.h), whatever fonts the system has.
 QFont DesignFont(bool bold = false);
-QString GameFontFamily();
 
 // The keys as the windows and their controls read them.
 bool IsReturn(const QKeyEvent* e);  // Return or the keypad's Enter
