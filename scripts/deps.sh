@@ -6,6 +6,7 @@
 #   scripts/deps.sh --tests          that and what its tests need (scripts/test)
 #   scripts/deps.sh [--tests] PKG…   and these packages too (screenshots, the
 #                                    Wayland compositor, the install check)
+#   scripts/deps.sh --tests --missing  only prints what it would install
 set -euo pipefail
 
 # `file` is what cpack -G DEB inspects the installed files with;
@@ -24,6 +25,11 @@ if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox)
 fi
+list_only=
+if [ "${1:-}" = --missing ]; then
+  shift
+  list_only=1
+fi
 packages+=("$@")
 
 missing=()
@@ -31,6 +37,10 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done
+if [ -n "$list_only" ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # Through sudo the environment is reset: env carries the frontend across.
