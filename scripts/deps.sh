@@ -6,9 +6,10 @@
 #   scripts/deps.sh --tests          that and what its tests need (scripts/test)
 #   scripts/deps.sh [--tests] PKG…   and these packages too (screenshots, the
 #                                    Wayland compositor, the install check)
+#   scripts/deps.sh --tests --missing  only prints what it would install
 set -euo pipefail
 
-# `file` is what cpack -G DEB inspects the installed files with;
+# dpkg-dev and `file` are what the Debian package's build inspects the game with;
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
 # game run natively in a Wayland session; qt6-tools-dev and qt6-l10n-tools
 # (lupdate, lrelease) build the game's translations, qt6-translations-l10n
@@ -28,6 +29,11 @@ if [ "${1:-}" = --tests ]; then
   packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
              fonts-dejavu-core)
 fi
+list_only=
+if [ "${1:-}" = --missing ]; then
+  shift
+  list_only=1
+fi
 packages+=("$@")
 
 missing=()
@@ -35,6 +41,10 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done
+if [ -n "$list_only" ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # Through sudo the environment is reset: env carries the frontend across.
