@@ -6,23 +6,33 @@
 #   scripts/deps.sh --tests          that and what its tests need (scripts/test)
 #   scripts/deps.sh [--tests] PKG…   and these packages too (screenshots, the
 #                                    Wayland compositor, the install check)
+#   scripts/deps.sh --tests --missing  only prints what it would install
 set -euo pipefail
 
-# `file` is what cpack -G DEB inspects the installed files with;
+# dpkg-dev and `file` are what the Debian package's build inspects the game with;
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
-# game run natively in a Wayland session; the windows are measured in
-# Liberation Sans; qt6-tools-dev and qt6-l10n-tools (lupdate, lrelease) build
-# the game's translations, qt6-translations-l10n holds Qt's own.
+# game run natively in a Wayland session; qt6-tools-dev and qt6-l10n-tools
+# (lupdate, lrelease) build the game's translations, qt6-translations-l10n
+# holds Qt's own.  (The font the windows are measured in comes with the
+# game's source.)
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
+          qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file)
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
 # fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
 # tests' file system that hangs or fails on demand, and an X server of
 # their own (Xvfb) for the start on X11, with a window manager (Openbox) for
-# the window tests that also run under a real one.
+# the window tests that also run under a real one; DejaVu, wider than the
+# game's font, which the test that no text is clipped makes the system's
+# own fonts of the designed names.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
+             fonts-dejavu-core)
+fi
+list_only=
+if [ "${1:-}" = --missing ]; then
+  shift
+  list_only=1
 fi
 packages+=("$@")
 
@@ -31,6 +41,10 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done
+if [ -n "$list_only" ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # Through sudo the environment is reset: env carries the frontend across.

@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -112,9 +113,31 @@ class Surroundings {
   std::vector<Variable> saved_;
 };
 
+// Removes a folder and everything in it by the names' bytes: QDir decodes
+// the names, and one that is not UTF-8 does not encode back to itself, so
+// QTemporaryDir would leave it (and its folder) behind.  Folders a test made
+// read-only are opened up first.
+void RemoveTree(const QByteArray& root) {
+  nftw(
+      root.constData(),
+      [](const char* path, const struct stat* info, int type, FTW*) {
+        if (type == FTW_D || type == FTW_DNR) ::chmod(path, (info->st_mode & 07777) | S_IRWXU);
+        return 0;
+      },
+      16, FTW_PHYS);
+  nftw(
+      root.constData(),
+      [](const char* path, const struct stat*, int, FTW*) {
+        ::remove(path);
+        return 0;
+      },
+      16, FTW_PHYS | FTW_DEPTH);
+}
+
 class NameSafety : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void TearDown() override { RemoveTree(Native(dir_.path())); }
   QByteArray In(const char* relative) const { return Native(dir_.filePath(relative)); }
 
   QTemporaryDir dir_;
