@@ -162,12 +162,10 @@ test('a surrender ends the game with the defeat', async () => {
   });
 });
 
-// Known to fail in the browser: the ending's dialog opens the new game's
-// dialog while its own loop still waits, and Qt's Asyncify resumes one
-// waiting loop only, so the page stops answering.
-test('after an ending a new game begins from its first move', {
-  todo: 'a dialog shown while another one waits stops the page (Asyncify)',
-}, async () => {
+// The ending's dialog asks for the new game's dialog after its Close: in a
+// browser that showing waits until the ending's loop has returned, since
+// only one loop can wait there.
+test('after an ending a new game begins from its first move', async () => {
   await withGame({}, async ({ page }) => {
     await startGame(page);
     await move(page, '5678');
