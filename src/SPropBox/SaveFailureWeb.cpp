@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "MainBox.h"
+#include "ModalShowing.h"
 #include "SPropBox.h"
 
 namespace {
@@ -19,6 +20,9 @@ void ShowSaveFailureOpen(QWidget*, const QString& text) {
   // Over the game's main window: the settings dialog closes at once.
   auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, Form1);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  // Qt activates no window when the box closes: the keys go back to the
+  // game, as after any dialog.
+  QObject::connect(box, &QDialog::finished, Form1, [] { ActivateAndHold(Form1); });
   box->open();
 }
 

@@ -234,12 +234,10 @@ test('where the browser keeps no data the player is told that the name will be f
                  'Имя Гость не сохранено: браузер не даёт этой странице хранить данные, ' +
                  'и после её закрытия имя забудется. Оно действует до выхода из игры.');
     // The message box over the game, the settings closed; its OK, and the
-    // game goes on with the name.  The keys come back to the game with a
-    // click on it: Qt activates no window when that box closes.
+    // game goes on with the name, its keys back without a click.
     await waitForWindow(page, 'Зумбарок');
     await waitForNoWindow(page, 'Настройки');
     await page.keyboard.press('Enter');
-    await page.mouse.click(250, 100);
     await startGame(page);
     assert.equal((await move(page, '5678')).player, 'Гость');
   });
