@@ -128,7 +128,7 @@ int TForm::ShowModal() {
   setWindowModality(Qt::WindowModal);
   if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
   qCDebug(lcModal).noquote() << "showing" << LogName(this) << "over" << LogName(owner);
-  show();
+  ShowWindow(this);
   raise();
   activateWindow();
   // As the window opens, the first control in the tab order takes the focus

@@ -243,6 +243,46 @@ test('where the browser keeps no data the player is told that the name will be f
   });
 });
 
+// Where a window of that caption is on the page, and whether its title bar
+// shows; the area the game's windows share, as the page's #screen has it.
+function placement(page, caption) {
+  return page.evaluate(caption => {
+    const box = element => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    const window = [...document.getElementById('qt-shadow-container').shadowRoot
+      .querySelectorAll('.qt-window')]
+      .find(w => w.querySelector('.window-name')?.textContent === caption);
+    const title = window.querySelector('.title-bar');
+    return { screen: box(document.getElementById('screen')), window: box(window),
+             titleShown: getComputedStyle(title).display !== 'none' && title.offsetHeight > 0 };
+  }, caption);
+}
+
+// Qt's WebAssembly platform maximises a window that is not a dialog when it
+// is shown the usual way: the game's windows keep their own size there.
+test('the main window is shown at its own size in the middle, the help with its title bar', async () => {
+  await withGame({}, async ({ page }) => {
+    const main = await placement(page, 'Зумбарок');
+    assert.ok(main.titleShown, 'the main window has no title bar');
+    assert.ok(main.window.width < main.screen.width / 2 && main.window.height < main.screen.height / 2,
+              `the main window fills the page: ${JSON.stringify(main)}`);
+    const middle = r => [r.x + r.width / 2, r.y + r.height / 2];
+    const [mx, my] = middle(main.window);
+    const [sx, sy] = middle(main.screen);
+    assert.ok(Math.abs(mx - sx) <= 2 && Math.abs(my - sy) <= 2,
+              `the main window is not in the middle: ${JSON.stringify(main)}`);
+
+    await page.keyboard.press('F1');
+    await waitForWindow(page, 'Зумбарок — справка');
+    const help = await placement(page, 'Зумбарок — справка');
+    assert.ok(help.titleShown, 'the help has no title bar');
+    assert.ok(help.window.width < help.screen.width && help.window.height < help.screen.height,
+              `the help fills the page: ${JSON.stringify(help)}`);
+  });
+});
+
 test('F1 shows the help documents inside the game', async () => {
   await withGame({ log: 'zumbarok.help=true' }, async game => {
     await game.page.keyboard.press('F1');
