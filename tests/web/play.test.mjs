@@ -243,8 +243,9 @@ test('where the browser keeps no data the player is told that the name will be f
   });
 });
 
-// Where a window of that caption is on the page, and whether its title bar
-// shows; the area the game's windows share, as the page's #screen has it.
+// Where a window of that caption is on the page, whether its title bar
+// shows and in which font families compared with the page's; the area the
+// game's windows share, as the page's #screen has it.
 function placement(page, caption) {
   return page.evaluate(caption => {
     const box = element => {
@@ -255,17 +256,22 @@ function placement(page, caption) {
       .querySelectorAll('.qt-window')]
       .find(w => w.querySelector('.window-name')?.textContent === caption);
     const title = window.querySelector('.title-bar');
-    return { screen: box(document.getElementById('screen')), window: box(window),
-             titleShown: getComputedStyle(title).display !== 'none' && title.offsetHeight > 0 };
+    const screen = document.getElementById('screen');
+    return { screen: box(screen), window: box(window),
+             titleShown: getComputedStyle(title).display !== 'none' && title.offsetHeight > 0,
+             titleFont: getComputedStyle(window.querySelector('.window-name')).fontFamily,
+             pageFont: getComputedStyle(screen).fontFamily };
   }, caption);
 }
 
 // Qt's WebAssembly platform maximises a window that is not a dialog when it
 // is shown the usual way: the game's windows keep their own size there.
-test('the main window is shown at its own size in the middle, the help with its title bar', async () => {
+test('the main window is shown at its own size in the middle, the help with its title bar, both in the page\'s font', async () => {
   await withGame({}, async ({ page }) => {
     const main = await placement(page, 'Зумбарок');
     assert.ok(main.titleShown, 'the main window has no title bar');
+    // Qt asks for a face few systems have, and the browser fell back to serif.
+    assert.equal(main.titleFont, main.pageFont);
     assert.ok(main.window.width < main.screen.width / 2 && main.window.height < main.screen.height / 2,
               `the main window fills the page: ${JSON.stringify(main)}`);
     const middle = r => [r.x + r.width / 2, r.y + r.height / 2];
@@ -278,6 +284,7 @@ test('the main window is shown at its own size in the middle, the help with its 
     await waitForWindow(page, 'Зумбарок — справка');
     const help = await placement(page, 'Зумбарок — справка');
     assert.ok(help.titleShown, 'the help has no title bar');
+    assert.equal(help.titleFont, help.pageFont);
     assert.ok(help.window.width < help.screen.width && help.window.height < help.screen.height,
               `the help fills the page: ${JSON.stringify(help)}`);
   });
