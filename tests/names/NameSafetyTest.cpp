@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
@@ -84,7 +86,7 @@ std::set<QByteArray> Entries(const QByteArray& folder) {
 class Surroundings {
  public:
   Surroundings() : cwd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "ZUMBAROK_FILE_DEADLINE_MS"})
       saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
   }
   ~Surroundings() {
@@ -406,9 +408,61 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
 }
 
 // ---------------------------------------------------------------------------
+// No thread to be had.
+
+// The threads of this process.
+int Threads() {
+  return int(Entries("/proc/self/task").size());
+}
+
+// Where the process may start no more threads (a limit on processes), the
+// operations on the name file run on the calling thread: the name is read
+// and saved, and every save after it too.  A thread that could not start is
+// never taken for a disk that does not answer, which would leave the file
+// busy for the rest of the session.
+TEST_F(NameSafety, WithoutThreadsTheNameIsStillReadAndSaved) {
+  enum Outcome { kAllWell, kThreadsStarted, kFirstSave, kSecondSave, kLoad, kSetUp };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const QByteArray folder = In("");
+    if (::chdir(folder.constData()) != 0) ::_exit(kSetUp);
+    qputenv("XDG_CONFIG_HOME", folder + "/xdg");
+    // Root is not held by the limit: the child becomes another user.
+    if (::geteuid() == 0 &&
+        (::chown(".", kOther, kOther) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0))
+      ::_exit(kSetUp);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(kSetUp);
+    try {
+      std::thread([] {}).join();
+      ::_exit(kThreadsStarted);
+    } catch (const std::system_error&) {
+    }
+    if (StorePlayerName(u"Первый"_s).state != TNameStore::State::Saved) ::_exit(kFirstSave);
+    if (StorePlayerName(u"Второй"_s).state != TNameStore::State::Saved) ::_exit(kSecondSave);
+    const TNameLoad load = LoadPlayerName();
+    if (load.state != TNameLoad::State::Read || load.name != u"Второй"_s) ::_exit(kLoad);
+    ::_exit(kAllWell);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed by signal " << WTERMSIG(status);
+  const char* const outcomes[] = {"", "a thread started despite the limit", "the first save failed",
+                                  "the second save failed", "the name was not read back",
+                                  "the child could not be set up"};
+  const int outcome = WEXITSTATUS(status);
+  ASSERT_LT(outcome, int(std::size(outcomes)));
+  EXPECT_EQ(outcome, kAllWell) << outcomes[outcome];
+  EXPECT_EQ(ReadPlayerName(In("xdg/zumbarok/bulls.cfg")), u"Второй"_s);
+}
+
+// ---------------------------------------------------------------------------
 // On a file system that fails or stops answering (zumbarok-faultfs).
 
 #ifdef ZUMBAROK_FAULTFS
+
+constexpr std::chrono::milliseconds kTestDeadline{50};
 
 class NameOnFaultFs : public NameSafety {
  protected:
@@ -419,6 +473,8 @@ class NameOnFaultFs : public NameSafety {
     ASSERT_TRUE(Write(Backing("bulls.cfg"), *RecordFromName(u"Старый"_s)));
     ASSERT_EQ(::chdir(fs_->Mount().c_str()), 0);
     qputenv("XDG_CONFIG_HOME", In("xdg"));
+    // A disk that hangs is given up after tens of milliseconds.
+    qputenv("ZUMBAROK_FILE_DEADLINE_MS", QByteArray::number(kTestDeadline.count()));
   }
   void TearDown() override {
     if (fs_ && fs_->ok()) {
@@ -458,25 +514,31 @@ TEST_F(NameOnFaultFs, OnlyAMissingFileSendsTheNameElsewhere) {
   EXPECT_EQ(PlayerNameFilePath().path, In("xdg/zumbarok/bulls.cfg"));
 }
 
-// A read that hangs at start, then a save while it still hangs: each waits
-// a second at most, the second is not even started, and once the disk
-// answers again the name file works as before.
+// A read that hangs at start, then saves and reads while it still hangs:
+// each waits the deadline at most, none after the first is even started
+// (so no more than one thread is ever stuck), and once the disk answers
+// again the name file works as before.
 TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
+  const int threadsBefore = Threads();
   fs_->SetRules("open /bulls.cfg hang\n");
   auto start = Clock::now();
   const TNameLoad load = LoadPlayerName();
   const auto loadTook = Clock::now() - start;
   EXPECT_EQ(load.state, TNameLoad::State::NotAnswering);
-  EXPECT_GE(loadTook, 900ms);
-  EXPECT_LT(loadTook, 1500ms);
+  EXPECT_GE(loadTook, kTestDeadline);
+  EXPECT_LT(loadTook, 1000ms) << "the deadline set for tests was not used";
   EXPECT_TRUE(PlayerNameFileBusy());
 
-  start = Clock::now();
-  const TNameStore store = StorePlayerName(u"Новый"_s);
-  EXPECT_LT(Clock::now() - start, 200ms);
-  EXPECT_EQ(store.state, TNameStore::State::StillBusy);
-  EXPECT_TRUE(store.reason.contains(u"диск не отвечает"_s)) << store.reason.toStdString();
+  for (int i = 0; i < 5; ++i) {
+    start = Clock::now();
+    const TNameStore store = StorePlayerName(u"Новый"_s);
+    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_EQ(store.state, TNameStore::State::StillBusy);
+    EXPECT_TRUE(store.reason.contains(u"диск не отвечает"_s)) << store.reason.toStdString();
+    EXPECT_EQ(LoadPlayerName().state, TNameLoad::State::NotAnswering);
+  }
   EXPECT_EQ(fs_->Count("getattr"), 0) << "a second operation reached the disk:\n" << fs_->Log();
+  EXPECT_LE(Threads(), threadsBefore + 1) << "each wait left a thread of its own";
 
   fs_->SetRules("");
   ASSERT_TRUE(fs_->WaitFor("open /bulls.cfg released"));
@@ -493,7 +555,7 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   fs_->SetRules("fsync * hang\n");
   const auto start = Clock::now();
   const TNameStore store = StorePlayerName(u"Новый"_s);
-  EXPECT_LT(Clock::now() - start, 1500ms);
+  EXPECT_LT(Clock::now() - start, 1000ms);
   EXPECT_EQ(store.state, TNameStore::State::NotAnswering);
   EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Старый"_s);
   fs_->SetRules("");
@@ -502,7 +564,9 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Новый"_s);
   EXPECT_EQ(Entries(QByteArray(fs_->Backing().c_str())), std::set<QByteArray>{"bulls.cfg"});
 
-  fs_->SetRules("fsync * delay 400\n");
+  // A slow disk under the game's own deadline.
+  qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
+  fs_->SetRules("fsync * delay 200\n");
   EXPECT_EQ(StorePlayerName(u"Медленный"_s).state, TNameStore::State::Saved);
   EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Медленный"_s);
 }
