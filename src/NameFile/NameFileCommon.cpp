@@ -5,7 +5,9 @@
 // PlayerNameFile.cpp (POSIX) and PlayerNameFileWindows.cpp.
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -46,6 +48,33 @@ std::optional<Result> OnNameFile(Operation operation, Result failure, bool* busy
 }
 
 }  // namespace
+
+namespace name_file_system {
+
+namespace {
+constexpr char kTemporaryMark[] = ".zumbarok-";
+constexpr char kTemporaryEnd[] = ".tmp";
+constexpr int kTemporaryDigits = 16;
+}  // namespace
+
+QByteArray TemporaryName(const QByteArray& target) {
+  const quint64 random = QRandomGenerator::global()->generate64();
+  return '.' + target + kTemporaryMark +
+         QByteArray::number(random, 16).rightJustified(kTemporaryDigits, '0') + kTemporaryEnd;
+}
+
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& target) {
+  const QByteArray prefix = '.' + target + kTemporaryMark;
+  const qsizetype end = qsizetype(sizeof kTemporaryEnd - 1);
+  if (entry.size() != prefix.size() + kTemporaryDigits + end || !entry.startsWith(prefix) ||
+      !entry.endsWith(kTemporaryEnd))
+    return false;
+  const QByteArrayView digits = QByteArrayView(entry).sliced(prefix.size(), kTemporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace name_file_system
 
 TNameFilePlace PlayerNameFilePath() {
   const QByteArray here = QFile::encodeName(kPlayerNameFile);

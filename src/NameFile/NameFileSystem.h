@@ -27,6 +27,16 @@ std::optional<QByteArray> SettingsFolder();
 // The game's own folder in it.
 extern const char kGameFolder[];
 
+// The game's own temporary file beside target while a save writes it: the
+// target's name hidden behind a dot, then ".zumbarok-", 16 hexadecimal
+// digits and ".tmp", a name no player gives a copy of a file.  A fresh one
+// each call.
+QByteArray TemporaryName(const QByteArray& target);
+// True when entry has the form of TemporaryName(target).  Only the form: a
+// file of that name is taken for a killed save's only when what it holds
+// could be one's too (SaveRecord's folder cleaning).
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& target);
+
 // The error code of "out of memory", for SystemErrorText.
 extern const int kOutOfMemory;
 

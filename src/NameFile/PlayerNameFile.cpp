@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -236,22 +235,10 @@ std::optional<QString> Refusal(const Walked& w) {
   return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
 }
 
-// The game's own temporary names: ".bulls.cfg.", then 8 hexadecimal digits.
-QByteArray TemporaryName(const QByteArray& target) {
-  return '.' + target + '.' +
-         QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-}
-
-bool IsTemporaryName(const QByteArray& entry, const QByteArray& target) {
-  const QByteArray prefix = '.' + target + '.';
-  if (!entry.startsWith(prefix) || entry.size() != prefix.size() + 8) return false;
-  return std::all_of(entry.begin() + prefix.size(), entry.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 // A save holds a lock on its temporary file while it writes it; one that
-// was killed holds none.  A temporary file of the player's own that nobody
-// holds and that has not changed for this long is what a killed save left.
+// was killed holds none.  A regular file of the player's own, under the
+// game's temporary name, holding no more than a record, that nobody holds
+// and that has not changed for this long is what a killed save left.
 constexpr int kStaleSeconds = 10;
 
 void RemoveStaleTemporaries(int folder, const QByteArray& target) {
@@ -265,12 +252,13 @@ void RemoveStaleTemporaries(int folder, const QByteArray& target) {
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(list)) {
     const QByteArray name(entry->d_name);
-    if (!IsTemporaryName(name, target)) continue;
+    if (!name_file_system::IsTemporaryName(name, target)) continue;
     const Fd file(
         ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (info.st_size > kNameRecordSize) continue;
     if (now - info.st_mtime < kStaleSeconds) continue;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save in progress
     ::unlinkat(folder, entry->d_name, 0);
@@ -302,7 +290,7 @@ class TemporaryFile {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
         return false;
       for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
-        const QByteArray name = TemporaryName(target);
+        const QByteArray name = name_file_system::TemporaryName(target);
         fd_ = Fd(::openat(folder_, name.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd_.valid())
@@ -325,7 +313,7 @@ class TemporaryFile {
     if (!name_.isEmpty()) return true;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QByteArray name = TemporaryName(target);
+      const QByteArray name = name_file_system::TemporaryName(target);
       int r = ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW);
       // Without /proc the descriptor itself, which needs more privileges.
       if (r != 0 && errno == ENOENT)

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -158,8 +157,8 @@ class TemporaryFile {
   // Creates it in folder under a fresh name; GetLastError says why not.
   bool Create(const QString& folder, const QString& baseName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString name = QStringLiteral(".%1.%2").arg(baseName).arg(
-          QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+      const QString name =
+          QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
       const std::wstring path = Native(QDir(folder).filePath(name));
       // No one else may open it while it is written.
       file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

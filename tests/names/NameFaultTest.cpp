@@ -55,6 +55,31 @@ TEST_F(NameFault, ReadErrorIsNoName) {
       << "the same file reads well without the fault";
 }
 
+// A read or write that a signal interrupts (EINTR) is tried again: it is no
+// error, and the name is read and saved as without the signal.
+TEST_F(NameFault, CallsInterruptedBySignalsAreTriedAgain) {
+  const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
+  InjectFault("read", EINTR, folder);
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+  InjectFault("tmpfile", EOPNOTSUPP, folder);  // the named temporary too
+  InjectFault("write", EINTR, folder);
+  EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  InjectFault("read", EINTR, folder);
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Новый"_s);
+}
+
+// On a file system mounted read-only the reason says so; the file is not
+// called protected from writing, which the player could change.
+TEST_F(NameFault, ReadOnlyFileSystemIsToldAsSuch) {
+  InjectFault("access", EROFS, "bulls.cfg");
+  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  ClearFault();
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_EQ(*reason, SystemErrorText(EROFS));
+  EXPECT_TRUE(reason->contains(u"только для чтения"_s)) << reason->toStdString();
+  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+}
+
 struct SaveFault {
   const char* call;
   int error;

@@ -370,40 +370,54 @@ TEST_F(NameSafety, SaveKilledWhileWritingLeavesNoFile) {
 }
 
 // What killed saves left under the game's own temporary names is removed
-// by the next save, but only what is surely theirs.
+// by the next save, but only what is surely theirs: the player's own files
+// beside it stay, whatever their names look like.
 TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
   const QByteArray folder = In("");
   ASSERT_TRUE(Write(In("bulls.cfg"), "Old"));
-  const auto Plant = [&](const char* name, bool old) {
+  const auto Plant = [&](const char* name, bool old, const QByteArray& bytes = "Half") {
     const QByteArray path = folder + '/' + name;
-    EXPECT_TRUE(Write(path, "Half"));
+    EXPECT_TRUE(Write(path, bytes));
     if (old) {
       const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
       EXPECT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
     return path;
   };
-  Plant(".bulls.cfg.0123abcd", true);                          // a killed save's
-  Plant(".bulls.cfg.89ef4567", true);                          // another one's
-  Plant(".bulls.cfg.00000001", false);                         // just made: a save may be at work
-  const QByteArray held = Plant(".bulls.cfg.0badf00d", true);  // locked: a save is at work
-  Plant(".bulls.cfg.backup", true);                            // not a name the game gives
-  Plant("bulls.cfg.0123abcd", true);                           // nor this
-  std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.00000001", ".bulls.cfg.0badf00d",
-                            ".bulls.cfg.backup", "bulls.cfg.0123abcd"};
-  if (::geteuid() == 0) {
-    const QByteArray theirs = Plant(".bulls.cfg.aaaabbbb", true);  // another user's
-    ASSERT_EQ(::lchown(theirs.constData(), kOther, 0), 0);
-    kept.insert(".bulls.cfg.aaaabbbb");
+  Plant(".bulls.cfg.zumbarok-0123456789abcdef.tmp", true);  // a killed save's
+  Plant(".bulls.cfg.zumbarok-89ef456701234567.tmp", true, QByteArray(kNameRecordSize, 'x'));
+  // Kept: a save may be at work on one just made, or on one it holds.
+  Plant(".bulls.cfg.zumbarok-0000000000000001.tmp", false);
+  const QByteArray held = Plant(".bulls.cfg.zumbarok-00000000badf00d0.tmp", true);
+  std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.zumbarok-0000000000000001.tmp",
+                            ".bulls.cfg.zumbarok-00000000badf00d0.tmp"};
+  // Kept: the player's own, in names a save never gives.
+  for (const char* name : {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.backup",
+                           "bulls.cfg.zumbarok-0123456789abcdef.tmp",
+                           ".bulls.cfg.zumbarok-0123456789abcdef", ".bulls.cfg.zumbarok-backup.tmp",
+                           ".bulls.cfg.zumbarok-0123456789ABCDEF.tmp",
+                           ".bulls.cfg.zumbarok-0123456789abcdef0.tmp"}) {
+    Plant(name, true);
+    kept.insert(name);
   }
-  ASSERT_EQ(::symlink("bulls.cfg", (folder + "/.bulls.cfg.ccccdddd").constData()), 0);
-  kept.insert(".bulls.cfg.ccccdddd");  // a link, whoever made it
+  // Kept: the game's name, but more than a save ever writes.
+  Plant(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp", true, QByteArray(kNameRecordSize + 1, 'x'));
+  kept.insert(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp");
+  if (::geteuid() == 0) {
+    const QByteArray theirs = Plant(".bulls.cfg.zumbarok-aaaabbbbccccdddd.tmp", true);
+    ASSERT_EQ(::lchown(theirs.constData(), kOther, 0), 0);  // another user's
+    kept.insert(".bulls.cfg.zumbarok-aaaabbbbccccdddd.tmp");
+  }
+  ASSERT_EQ(::symlink("bulls.cfg", (folder + "/.bulls.cfg.zumbarok-ccccddddeeeeffff.tmp").constData()),
+            0);
+  kept.insert(".bulls.cfg.zumbarok-ccccddddeeeeffff.tmp");  // a link, whoever made it
   const int holder = ::open(held.constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
   EXPECT_EQ(SavePlayerName(In("bulls.cfg"), u"Новый"_s), std::nullopt);
   ::close(holder);
   EXPECT_EQ(Entries(folder), kept);
+  EXPECT_EQ(Contents(folder + "/.bulls.cfg.20240101"), "Half");
   EXPECT_EQ(ReadPlayerName(In("bulls.cfg")), u"Новый"_s);
 }
 

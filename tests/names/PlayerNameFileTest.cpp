@@ -482,6 +482,13 @@ TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
   EXPECT_EQ(QDir(dir_.filePath("xdg/zumbarok")).entryList(QDir::AllEntries | QDir::Hidden |
                                                           QDir::NoDotAndDotDot),
             QStringList{u"bulls.cfg"_s});
+  // The folders it made are the player's alone, whatever the umask lets
+  // others have.
+  for (const char* made : {"xdg", "xdg/zumbarok"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath(made)).constData(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
 
   ASSERT_TRUE(QFile::remove(QFile::decodeName(path)));
   ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
