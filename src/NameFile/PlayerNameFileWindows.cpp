@@ -183,6 +183,16 @@ class TemporaryFile {
   std::wstring path_;
 };
 
+// A path that names one place whatever the current folder and drive: a
+// drive and its root (C:\...) or a share (\\server\share...).  Qt takes
+// "\folder", which lies on the current drive, for an absolute path too.
+bool IsFullPath(const QString& path) {
+  const QString p = QDir::fromNativeSeparators(path);
+  if (p.size() >= 3 && p[0].isLetter() && p[0].unicode() < 128 && p[1] == u':' && p[2] == u'/')
+    return true;
+  return p.size() > 2 && p.startsWith(QStringLiteral("//")) && p[2] != u'/';
+}
+
 }  // namespace
 
 namespace name_file_system {
@@ -201,7 +211,7 @@ std::optional<QByteArray> SettingsFolder() {
   // settings: %APPDATA%, as the user and scripts see it, else where the
   // system says it is.
   QString folder = qEnvironmentVariable("APPDATA");
-  if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+  if (!IsFullPath(folder)) {
     folder.clear();
     wchar_t* known = nullptr;
     if (SUCCEEDED(

@@ -9,16 +9,20 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <shlobj.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "Deadline.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
 
@@ -232,6 +236,68 @@ TEST_F(NamePlaceWindows, StoredAndLoadedUnderTheDeadline) {
   EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
   EXPECT_EQ(load.name, QStringLiteral("Ёжик"));
   EXPECT_FALSE(PlayerNameFileBusy());
+}
+
+// The roaming application data folder as the system has it.
+QString KnownRoamingFolder() {
+  wchar_t* known = nullptr;
+  QString folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &known)))
+    folder = QDir::fromNativeSeparators(QString::fromWCharArray(known));
+  ::CoTaskMemFree(known);
+  return folder;
+}
+
+// %APPDATA% counts only as an absolute path: relative, it would move with
+// the current folder; empty or missing (a first start from a bare
+// environment), the system's own folder is used.  And a first start there
+// makes the game's folder and keeps the name.
+TEST_F(NamePlaceWindows, WithoutAnAbsoluteAppDataTheSystemsFolder) {
+  const QString known = KnownRoamingFolder();
+  ASSERT_FALSE(known.isEmpty());
+  ASSERT_TRUE(QDir(here_.path()).mkpath(QStringLiteral("relative")));
+  const struct {
+    const char* label;
+    const wchar_t* value;
+  } cases[] = {{"relative", L"relative"},
+               {"on the current drive", L"\\relative"},
+               {"relative on a drive", L"C:relative"},
+               {"empty", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    _wputenv_s(L"APPDATA", c.value);
+    const TNameFilePlace place = PlayerNameFilePath();
+    EXPECT_EQ(place.problem, std::nullopt);
+    EXPECT_EQ(place.path.toStdString(), (known + QStringLiteral("/Zumbarok/bulls.cfg")).toStdString());
+  }
+  // The first start: the game's folder is not there yet.  Only in a folder
+  // the test may clear again.
+  const QString game = known + QStringLiteral("/Zumbarok");
+  if (QFileInfo::exists(game)) GTEST_SKIP() << "the player's own " << game.toStdString();
+  const TNameStore store = StorePlayerName(QStringLiteral("Первый"));
+  const TNameLoad load = LoadPlayerName();
+  QDir(game).removeRecursively();
+  EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
+  EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
+  EXPECT_EQ(load.name, QStringLiteral("Первый"));
+}
+
+// A folder on a drive that is not there is refused in words, at once.
+TEST(NameSaveWindowsDrives, AMissingDriveIsRefused) {
+  const DWORD drives = ::GetLogicalDrives();
+  int missing = -1;
+  for (int d = 25; d >= 3 && missing < 0; --d)
+    if ((drives & (1u << d)) == 0) missing = d;
+  if (missing < 0) GTEST_SKIP() << "every drive letter is taken";
+  const QString folder = QStringLiteral("%1:/Zumbarok").arg(QChar(u'A' + missing));
+  const QByteArray path = Bytes(folder + QStringLiteral("/bulls.cfg"));
+  // Waited for at most a few seconds: a save that never ends fails here.
+  const std::optional<std::optional<QString>> reason = WithinDeadline(
+      [path] { return SavePlayerName(path, QStringLiteral("Игрок")); }, std::chrono::seconds(10));
+  ASSERT_TRUE(reason.has_value()) << "the save never ended";
+  ASSERT_TRUE(reason->has_value()) << "a save to a missing drive said it succeeded";
+  EXPECT_TRUE(reason->value().contains(QDir::toNativeSeparators(folder.left(3))))
+      << reason->value().toStdString();
 }
 
 TEST(SmallFileWindows, ReadsOnlyFilesOnADiskUpToTheLimit) {
