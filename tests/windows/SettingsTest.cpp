@@ -688,8 +688,8 @@ void SettingsTest::warningIsARealMessageBox() {
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
 }
 
-// A save whose flush to the disk hangs: "Применить" answers within about a
-// second, the dialog closes with a warning and the game goes on with the
+// A save whose flush to the disk hangs: "Применить" answers within the
+// deadline, the dialog closes with a warning and the game goes on with the
 // new name; another save is not started while the first one is stuck, and
 // says so at once; once the disk answers, the first save ends late and the
 // notice goes.
@@ -711,6 +711,7 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Старый"));
   WarningCatcher catcher;
   fs.SetRules("fsync * hang\n");
+  const ShortFileDeadline shortDeadline;
 
   const auto Apply = [](const QString& name) {
     qint64 took = -1;
@@ -725,7 +726,7 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   };
   const qint64 first = Apply(QStringLiteral("Новый"));
   qInfo("a save on a disk that does not answer: the click took %lld ms", first);
-  QVERIFY2(first >= 0 && first < 1600, qPrintable(QString::number(first)));
+  QVERIFY2(first >= 0 && first < 900, qPrintable(QString::number(first)));
   QCOMPARE(catcher.warnings.size(), std::size_t{1});
   QVERIFY2(catcher.warnings[0].text.contains(QStringLiteral("диск не отвечает больше секунды")),
            qPrintable(catcher.warnings[0].text));
