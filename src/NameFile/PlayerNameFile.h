@@ -68,8 +68,6 @@ struct TNameRead {
   std::optional<QString> problem;
 };
 TNameRead ReadPlayerNameFile(const QByteArray& path);
-// Just the name: ReadPlayerNameFile(path).name.
-std::optional<QString> ReadPlayerName(const QByteArray& path);
 
 // The kNameRecordSize-byte record of name.  nullopt when the name is longer
 // than kMaxNameLength or holds a character that is not storable.

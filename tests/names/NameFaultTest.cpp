@@ -45,13 +45,13 @@ TEST_F(NameFault, ReadErrorIsNoName) {
   for (const int error : {EIO, EISDIR, ENOMEM}) {
     SCOPED_TRACE(error);
     InjectFault("read", error, "bulls.cfg");
-    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt);
+    EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, std::nullopt);
     const TSmallFile file = ReadSmallFile(Path(), kNameRecordSize);
     EXPECT_EQ(file.State, TSmallFile::Status::ReadFailed);
     EXPECT_EQ(file.Error, error);
   }
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s)
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s)
       << "the same file reads well without the fault";
 }
 
@@ -60,12 +60,12 @@ TEST_F(NameFault, ReadErrorIsNoName) {
 TEST_F(NameFault, CallsInterruptedBySignalsAreTriedAgain) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   InjectFault("read", EINTR, folder);
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
   InjectFault("tmpfile", EOPNOTSUPP, folder);  // the named temporary too
   InjectFault("write", EINTR, folder);
   EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
   InjectFault("read", EINTR, folder);
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
 }
 
 // On a file system mounted read-only the reason says so; the file is not
@@ -77,7 +77,7 @@ TEST_F(NameFault, ReadOnlyFileSystemIsToldAsSuch) {
   ASSERT_TRUE(reason.has_value());
   EXPECT_EQ(*reason, SystemErrorText(EROFS));
   EXPECT_TRUE(reason->contains(u"только для чтения"_s)) << reason->toStdString();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
 }
 
 struct SaveFault {
@@ -105,7 +105,7 @@ TEST_P(NameSaveFault, OldFileStaysAndTheReasonIsRussian) {
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   for (const QChar ch : *reason)
     EXPECT_FALSE(ch.isLetter() && ch.script() == QChar::Script_Latin) << reason->toStdString();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
   EXPECT_EQ(Entries(), before) << "no temporary file stays";
 }
 
@@ -130,7 +130,7 @@ TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
   InjectFault("tmpfile", EOPNOTSUPP, QFileInfo(dir_.path()).fileName().toStdString());
   EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
   EXPECT_EQ(Entries(), QStringList{u"bulls.cfg"_s});
 }
 

@@ -194,7 +194,7 @@ TEST_F(NameSafety, AnotherUsersLinkOnTheWayIsNotFollowed) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(saved->contains(u"другого пользователя"_s)) << saved->toStdString();
   EXPECT_EQ(Contents(In("home/zumbarok/bulls.cfg")), "Old");
-  EXPECT_EQ(ReadPlayerName(path), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(path).name, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +213,7 @@ TEST_F(NameSafety, FileProtectedFromWritingIsKept) {
     const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
     if (c.saved) {
       EXPECT_EQ(reason, std::nullopt);
-      EXPECT_EQ(ReadPlayerName(path), u"Новый"_s);
+      EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
     } else {
       ASSERT_TRUE(reason.has_value()) << "a file protected from writing was replaced";
       EXPECT_TRUE(reason->contains(u"защищён от записи"_s)) << reason->toStdString();
@@ -334,7 +334,7 @@ TEST_F(NameSafety, FolderNamesThatAreNotUtf8AreKeptAsTheyAre) {
     }
 
     EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
-    EXPECT_EQ(ReadPlayerName(file), u"Новый"_s);
+    EXPECT_EQ(ReadPlayerNameFile(file).name, u"Новый"_s);
     const TNameLoad load = LoadPlayerName();
     EXPECT_EQ(load.state, TNameLoad::State::Read);
     EXPECT_EQ(load.name, u"Новый"_s);
@@ -366,7 +366,7 @@ TEST_F(NameSafety, SaveKilledWhileWritingLeavesNoFile) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed at its write";
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(Entries(In("")), std::set<QByteArray>{"bulls.cfg"});
-  EXPECT_EQ(ReadPlayerName(path), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(path).name, u"Старый"_s);
 }
 
 // What killed saves left under the game's own temporary names is removed
@@ -418,7 +418,7 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
   ::close(holder);
   EXPECT_EQ(Entries(folder), kept);
   EXPECT_EQ(Contents(folder + "/.bulls.cfg.20240101"), "Half");
-  EXPECT_EQ(ReadPlayerName(In("bulls.cfg")), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(In("bulls.cfg")).name, u"Новый"_s);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,7 +468,7 @@ TEST_F(NameSafety, WithoutThreadsTheNameIsStillReadAndSaved) {
   const int outcome = WEXITSTATUS(status);
   ASSERT_LT(outcome, int(std::size(outcomes)));
   EXPECT_EQ(outcome, kAllWell) << outcomes[outcome];
-  EXPECT_EQ(ReadPlayerName(In("xdg/zumbarok/bulls.cfg")), u"Второй"_s);
+  EXPECT_EQ(ReadPlayerNameFile(In("xdg/zumbarok/bulls.cfg")).name, u"Второй"_s);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,7 +560,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
   while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(PlayerNameFileBusy());
   EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
 }
 
 // A save whose flush to the disk hangs is left to finish when it can; a
@@ -571,18 +571,18 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   const TNameStore store = StorePlayerName(u"Новый"_s);
   EXPECT_LT(Clock::now() - start, 1000ms);
   EXPECT_EQ(store.state, TNameStore::State::NotAnswering);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Старый"_s);
   fs_->SetRules("");
   const auto until = Clock::now() + 5s;
   while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
   EXPECT_EQ(Entries(QByteArray(fs_->Backing().c_str())), std::set<QByteArray>{"bulls.cfg"});
 
   // A slow disk under the game's own deadline.
   qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
   fs_->SetRules("fsync * delay 200\n");
   EXPECT_EQ(StorePlayerName(u"Медленный"_s).state, TNameStore::State::Saved);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Медленный"_s);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Медленный"_s);
 }
 
 #endif  // ZUMBAROK_FAULTFS

@@ -79,7 +79,7 @@ TEST_F(NameSaveWindows, WritesANewFileAndReplacesAnOldOne) {
   ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(Path()), *RecordFromName(QStringLiteral("Игрок")));
   ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
-  EXPECT_EQ(ReadPlayerName(At()), QStringLiteral("Ёжик в тумане"));
+  EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик в тумане"));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
 

@@ -296,7 +296,7 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
            std::optional<QString>(QStringLiteral("Новый")));
   QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path))
                .dir()

@@ -339,7 +339,7 @@ void SettingsTest::applyWritesTheRecord() {
     QCOMPARE(file.size(), kNameRecordSize);
     QCOMPARE(file.left(bytes.size()), bytes);
     QCOMPARE(file.at(bytes.size()), '\0');
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(name));
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(name));
     // Kept in the settings folder, as the current directory held none; no
     // temporary file is left beside it, and nothing is written here.
     QCOMPARE(PlayerNameFilePath().path, QFile::encodeName(fx.SettingsFile()));
@@ -430,7 +430,7 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
              std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
@@ -521,7 +521,7 @@ void SettingsTest::editBoxKeepsWhatTheFileCanStore() {
   QCOMPARE(inBox, expected);
   QCOMPARE(PlayerName, expected);
   QCOMPARE(FileBytes().size(), kNameRecordSize);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(expected));
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(expected));
 }
 
 void SettingsTest::damagedNameIsCleanedUp_data() {
@@ -551,7 +551,7 @@ void SettingsTest::damagedNameIsCleanedUp() {
   }));
   QCOMPARE(shown, inBox);
   QCOMPARE(Form1->Label3->Caption(), inBox);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(inBox));
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(inBox));
 }
 
 void SettingsTest::applyDuringAGameChangesOnlyTheLabel() {
@@ -648,7 +648,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
              std::optional<QString>(QStringLiteral("Старый")));
   }
 }
@@ -747,11 +747,11 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
 
   fs.SetRules("");
   QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+  QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Новый")));
   QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
   QCOMPARE(catcher.warnings.size(), std::size_t{2});
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+  QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Третий")));
 #endif
 }
