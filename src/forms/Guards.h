@@ -46,6 +46,12 @@ class TTerminationSignals : public QObject {
   QSocketNotifier* notifier_ = nullptr;
 };
 
+// Ends the application as its Exit command does, on the user-interface
+// thread: the handler that runs finishes, every modal loop ends as
+// cancelled, and the main loop ends.  What a signal or the session's end
+// comes to.
+void EndTheGame();
+
 // A write to a pipe or socket whose reader has gone (the game's error
 // output piped into a launcher that closed its end) fails with EPIPE instead
 // of killing the process with SIGPIPE.  Called first thing in main.

@@ -5,7 +5,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
-#include <QDialog>
 #include <QMetaObject>
 
 #include <windows.h>
@@ -32,19 +31,6 @@ bool ended = false;
 // closes, the user logs off or the system shuts down: Windows ends the
 // process when the handler returns, and after 5 s at the latest.
 constexpr std::chrono::milliseconds kCloseGrace{4000};
-
-// Ends the application as its Exit command does: the handler that runs
-// finishes, every modal loop ends as cancelled, and the main loop ends.
-void EndTheGame() {
-  if (Application != nullptr) Application->Terminate();
-  // A message box runs a loop of its own that Terminate does not know: each
-  // one open is answered as by its close box, so that the handler that
-  // showed it runs to its end and the loops beneath it can end.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
-  }
-}
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   std::unique_lock lock(mutex);
