@@ -74,6 +74,31 @@ bool IsTemporaryName(const QByteArray& entry, const QByteArray& target) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+QString StepFailed(const char* step, int error) {
+  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error),
+                                       QCoreApplication::translate("PlayerNameFile", step));
+}
+
+QString NotARegularFile(const QString& kind) {
+  //: %1: what the name file is ("a directory", "a named pipe", ...).
+  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+}
+
+TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
+  // A file that cannot be read whole to the record's end, for whatever
+  // reason, holds no name: an error is never taken for an empty one.
+  switch (read.State) {
+    case TSmallFile::Status::Ok:
+      return {NameFromRecord(read.Bytes), std::nullopt};
+    case TSmallFile::Status::Missing:
+      return {};
+    case TSmallFile::Status::NotRegular:
+      return {std::nullopt, notRegular};
+    default:
+      return {std::nullopt, SystemErrorText(read.Error)};
+  }
+}
+
 }  // namespace name_file_system
 
 TNameFilePlace PlayerNameFilePath() {

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "PlayerNameFile.h"
+#include "SmallFile.h"
+
 #include <functional>
 #include <optional>
 
@@ -36,6 +39,19 @@ QByteArray TemporaryName(const QByteArray& target);
 // file of that name is taken for a killed save's only when what it holds
 // could be one's too (SaveRecord's folder cleaning).
 bool IsTemporaryName(const QByteArray& entry, const QByteArray& target);
+
+// The system's reason, and the step of the save it stopped at (a text
+// marked for translation in the context "PlayerNameFile").
+QString StepFailed(const char* step, int error);
+
+// The refusal of something that is not a regular file: kind says what it
+// is, in words that fit "это ..." ("каталог", "именованный канал", ...).
+QString NotARegularFile(const QString& kind);
+
+// The name read from the start of a file, or why there is none: a missing
+// file is none without a problem, and something that turned out not to be a
+// regular file is refused with notRegular.
+TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular);
 
 // The error code of "out of memory", for SystemErrorText.
 extern const int kOutOfMemory;

@@ -231,8 +231,7 @@ std::optional<QString> Refusal(const Walked& w) {
     return QCoreApplication::translate("PlayerNameFile",
                                        "ссылка ведёт на %1 (%2), а не на обычный файл")
         .arg(kind, DisplayPath(w.shown));
-  //: %1: what the name file is ("a directory", "a named pipe", ...).
-  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+  return name_file_system::NotARegularFile(kind);
 }
 
 // A save holds a lock on its temporary file while it writes it; one that
@@ -340,12 +339,6 @@ class TemporaryFile {
   QByteArray name_;
 };
 
-// The system's reason, and the step it stopped at (marked for translation
-// where it is named).
-QString StepFailed(const char* step, int error) {
-  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error), Tr(step));
-}
-
 // The home folder: $HOME when it is an absolute path, else the one the user
 // database gives; empty when there is none.
 QByteArray HomeFolder() {
@@ -442,18 +435,9 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
     if (errno == ENOENT) return {};
     return {std::nullopt, SystemErrorText(errno)};
   }
-  // A file that cannot be read whole to the record's end, for whatever
-  // reason, holds no name: an error is never taken for an empty one.
-  const TSmallFile read = ReadSmallFileFrom(file.get(), kNameRecordSize);
-  switch (read.State) {
-    case TSmallFile::Status::Ok:
-      return {NameFromRecord(read.Bytes), std::nullopt};
-    case TSmallFile::Status::NotRegular:
-      return {std::nullopt,
-              QCoreApplication::translate("PlayerNameFile", "файл заменили во время чтения")};
-    default:
-      return {std::nullopt, SystemErrorText(read.Error)};
-  }
+  return name_file_system::NameFromRead(
+      ReadSmallFileFrom(file.get(), kNameRecordSize),
+      QCoreApplication::translate("PlayerNameFile", "файл заменили во время чтения"));
 }
 
 namespace name_file_system {
@@ -500,26 +484,34 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   // network file system), and then the old file stays.
   TemporaryFile temporary(folder);
   if (!temporary.Create(w.name))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
   struct stat old {};
   if (::fstatat(folder, w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode) && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
   for (qsizetype done = 0; done < record.size();) {
     const ssize_t written =
         ::write(temporary.fd(), record.constData() + done, size_t(record.size() - done));
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
-    if (written == 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ENOSPC);
+    if (written < 0)
+      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
+    if (written == 0)
+      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
+                                          ENOSPC);
     done += written;
   }
   // A file system that cannot sync (EINVAL) has nothing more to do.
   if (::fdatasync(temporary.fd()) != 0 && errno != EINVAL)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), errno);
+    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"),
+                                        errno);
   if (!temporary.Link(w.name))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
   if (!temporary.Close())
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), errno);
+    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"),
+                                        errno);
 
   if (BeforePlayerNameCommit) BeforePlayerNameCommit();
   struct stat now {};
@@ -535,11 +527,13 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   }
 
   if (::renameat(folder, temporary.name().constData(), folder, w.name.constData()) != 0)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), errno);
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), errno);
   temporary.Keep();
   if (readable.valid()) {
     if (const int error = SyncFolder(folder); error != 0)
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
+      return name_file_system::StepFailed(
+          QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
   }
   return std::nullopt;
 }

@@ -54,13 +54,6 @@ class Handle {
   HANDLE handle_;
 };
 
-// The system's reason, and the step it stopped at (marked for translation
-// where it is named).
-QString StepFailed(const char* step, DWORD error) {
-  return QStringLiteral("%1 (%2)").arg(SystemErrorText(int(error)),
-                                       QCoreApplication::translate("PlayerNameFile", step));
-}
-
 // Where a save to path lands, or why nothing may be written there.  What
 // stands at path is opened without being read (no access asked, so nothing
 // is held up): a file on a disk is replaced where it really lies (the end
@@ -73,8 +66,7 @@ struct SaveTarget {
 };
 
 QString NotAFile(const QString& kind) {
-  //: %1: what the name file is ("a directory", "a named pipe", ...).
-  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+  return name_file_system::NotARegularFile(kind);
 }
 
 SaveTarget ResolveSaveTarget(const QString& path) {
@@ -157,8 +149,7 @@ class TemporaryFile {
   // Creates it in folder under a fresh name; GetLastError says why not.
   bool Create(const QString& folder, const QString& baseName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString name =
-          QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
+      const QString name = QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
       const std::wstring path = Native(QDir(folder).filePath(name));
       // No one else may open it while it is written.
       file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -244,22 +235,12 @@ QString DisplayPath(const QByteArray& path) {
 TNameRead ReadPlayerNameFile(const QByteArray& path) {
   if (path.isEmpty()) return {};
   const QString file = FromBytes(path);
-  // A file that cannot be read whole to the record's end, for whatever
-  // reason, holds no name: an error is never taken for an empty one.
   const TSmallFile read = ReadSmallFile(file, kNameRecordSize);
-  switch (read.State) {
-    case TSmallFile::Status::Ok:
-      return {NameFromRecord(read.Bytes), std::nullopt};
-    case TSmallFile::Status::Missing:
-      return {};
-    case TSmallFile::Status::NotRegular:
-      return {std::nullopt, NotAFile(QFileInfo(file).isDir()
-                                         ? QCoreApplication::translate("PlayerNameFile", "каталог")
-                                         : QCoreApplication::translate("PlayerNameFile",
-                                                                       "устройство или канал"))};
-    default:
-      return {std::nullopt, SystemErrorText(read.Error)};
-  }
+  if (read.State != TSmallFile::Status::NotRegular) return name_file_system::NameFromRead(read, {});
+  return {std::nullopt,
+          NotAFile(QFileInfo(file).isDir()
+                       ? QCoreApplication::translate("PlayerNameFile", "каталог")
+                       : QCoreApplication::translate("PlayerNameFile", "устройство или канал"))};
 }
 
 namespace name_file_system {
@@ -281,21 +262,26 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
         .arg(SystemErrorText(int(error)), QDir::toNativeSeparators(info.absolutePath()));
   TemporaryFile temporary;
   if (!temporary.Create(info.absolutePath(), info.fileName()))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),
-                      ::GetLastError());
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),
+        int(::GetLastError()));
   for (qsizetype done = 0; done < record.size();) {
     DWORD written = 0;
     if (!::WriteFile(temporary.get(), record.constData() + done, DWORD(record.size() - done),
                      &written, nullptr))
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ::GetLastError());
+      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
+                                          int(::GetLastError()));
     if (written == 0)
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ERROR_DISK_FULL);
+      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
+                                          int(ERROR_DISK_FULL));
     done += written;
   }
   if (!::FlushFileBuffers(temporary.get()))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), ::GetLastError());
+    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"),
+                                        int(::GetLastError()));
   if (!temporary.Close())
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), ::GetLastError());
+    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"),
+                                        int(::GetLastError()));
 
   if (BeforePlayerNameCommit) BeforePlayerNameCommit();
   // Checked again just before the move: what stands there now must still be
@@ -307,8 +293,8 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   // returns only once the move is on the disk.
   if (!::MoveFileExW(temporary.path().c_str(), Native(target.path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"),
-                      ::GetLastError());
+    return name_file_system::StepFailed(
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), int(::GetLastError()));
   temporary.Keep();
   return std::nullopt;
 }

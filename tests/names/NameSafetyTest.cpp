@@ -14,9 +14,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -392,11 +392,11 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
   std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.zumbarok-0000000000000001.tmp",
                             ".bulls.cfg.zumbarok-00000000badf00d0.tmp"};
   // Kept: the player's own, in names a save never gives.
-  for (const char* name : {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.backup",
-                           "bulls.cfg.zumbarok-0123456789abcdef.tmp",
-                           ".bulls.cfg.zumbarok-0123456789abcdef", ".bulls.cfg.zumbarok-backup.tmp",
-                           ".bulls.cfg.zumbarok-0123456789ABCDEF.tmp",
-                           ".bulls.cfg.zumbarok-0123456789abcdef0.tmp"}) {
+  for (const char* name :
+       {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.backup",
+        "bulls.cfg.zumbarok-0123456789abcdef.tmp", ".bulls.cfg.zumbarok-0123456789abcdef",
+        ".bulls.cfg.zumbarok-backup.tmp", ".bulls.cfg.zumbarok-0123456789ABCDEF.tmp",
+        ".bulls.cfg.zumbarok-0123456789abcdef0.tmp"}) {
     Plant(name, true);
     kept.insert(name);
   }
@@ -408,8 +408,9 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
     ASSERT_EQ(::lchown(theirs.constData(), kOther, 0), 0);  // another user's
     kept.insert(".bulls.cfg.zumbarok-aaaabbbbccccdddd.tmp");
   }
-  ASSERT_EQ(::symlink("bulls.cfg", (folder + "/.bulls.cfg.zumbarok-ccccddddeeeeffff.tmp").constData()),
-            0);
+  ASSERT_EQ(
+      ::symlink("bulls.cfg", (folder + "/.bulls.cfg.zumbarok-ccccddddeeeeffff.tmp").constData()),
+      0);
   kept.insert(".bulls.cfg.zumbarok-ccccddddeeeeffff.tmp");  // a link, whoever made it
   const int holder = ::open(held.constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -462,8 +463,11 @@ TEST_F(NameSafety, WithoutThreadsTheNameIsStillReadAndSaved) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed by signal " << WTERMSIG(status);
-  const char* const outcomes[] = {"", "a thread started despite the limit", "the first save failed",
-                                  "the second save failed", "the name was not read back",
+  const char* const outcomes[] = {"",
+                                  "a thread started despite the limit",
+                                  "the first save failed",
+                                  "the second save failed",
+                                  "the name was not read back",
                                   "the child could not be set up"};
   const int outcome = WEXITSTATUS(status);
   ASSERT_LT(outcome, int(std::size(outcomes)));

@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <shlobj.h>
@@ -268,7 +268,8 @@ TEST_F(NamePlaceWindows, WithoutAnAbsoluteAppDataTheSystemsFolder) {
     _wputenv_s(L"APPDATA", c.value);
     const TNameFilePlace place = PlayerNameFilePath();
     EXPECT_EQ(place.problem, std::nullopt);
-    EXPECT_EQ(place.path.toStdString(), (known + QStringLiteral("/Zumbarok/bulls.cfg")).toStdString());
+    EXPECT_EQ(place.path.toStdString(),
+              (known + QStringLiteral("/Zumbarok/bulls.cfg")).toStdString());
   }
   // The first start: the game's folder is not there yet.  Only in a folder
   // the test may clear again.
