@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "Deadline.h"
@@ -101,6 +102,33 @@ TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
 
 }  // namespace name_file_system
 
+namespace {
+
+// The place in the settings folder, or why there is none.
+TNameFilePlace SettingsPlace() {
+  const std::optional<QByteArray> settings = sys::SettingsFolder();
+  if (!settings)
+    return {{},
+            QCoreApplication::translate("PlayerNameFile",
+                                        "не найдена домашняя папка, где хранятся настройки")};
+  return {*settings + '/' + sys::kGameFolder + '/' + QFile::encodeName(kPlayerNameFile), {}};
+}
+
+// SavePlayerName, where a missing file may be made only with mayCreate;
+// *nothingThere then says that nothing stood at path.
+std::optional<QString> SaveName(const QByteArray& path, const QString& name, bool mayCreate,
+                                bool* nothingThere) {
+  const std::optional<QByteArray> record = RecordFromName(name);
+  if (!record)
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "имя нельзя записать в кодировке Windows-1251");
+  return sys::SaveRecord(path, *record, mayCreate, nothingThere);
+}
+
+}  // namespace
+
+std::function<void()> AfterPlayerNamePlaceChosen;
+
 TNameFilePlace PlayerNameFilePath() {
   const QByteArray here = QFile::encodeName(kPlayerNameFile);
   if (const int error = sys::LookAt(here); error == 0) {
@@ -112,20 +140,12 @@ TNameFilePlace PlayerNameFilePath() {
                                         "файл bulls.cfg в текущей папке недоступен: %1")
                 .arg(SystemErrorText(error))};
   }
-  const std::optional<QByteArray> settings = sys::SettingsFolder();
-  if (!settings)
-    return {{},
-            QCoreApplication::translate("PlayerNameFile",
-                                        "не найдена домашняя папка, где хранятся настройки")};
-  return {*settings + '/' + sys::kGameFolder + '/' + here, {}};
+  return SettingsPlace();
 }
 
 std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name) {
-  const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record)
-    return QCoreApplication::translate("PlayerNameFile",
-                                       "имя нельзя записать в кодировке Windows-1251");
-  return sys::SaveRecord(path, *record);
+  bool nothingThere = false;
+  return SaveName(path, name, true, &nothingThere);
 }
 
 TNameLoad LoadPlayerName() {
@@ -167,10 +187,22 @@ TNameStore StorePlayerName(const QString& name) {
   const std::optional<TNameStore> store = OnNameFile(
       [name] {
         TNameStore result;
-        const TNameFilePlace place = PlayerNameFilePath();
-        result.path = place.path;
+        TNameFilePlace place = PlayerNameFilePath();
+        if (AfterPlayerNamePlaceChosen) AfterPlayerNamePlaceChosen();
+        // The file in the current folder is written only while it is there:
+        // gone since it was looked at (someone else's link taken away), the
+        // name goes where it goes when nothing was ever there, and no new
+        // file is made in a folder that may be anybody's.
+        const bool here = place.path == QFile::encodeName(kPlayerNameFile);
+        bool nothingThere = false;
         std::optional<QString> reason = place.problem;
-        if (!reason) reason = SavePlayerName(place.path, name);
+        if (!reason) reason = SaveName(place.path, name, !here, &nothingThere);
+        if (here && nothingThere) {
+          place = SettingsPlace();
+          reason = place.problem;
+          if (!reason) reason = SaveName(place.path, name, true, &nothingThere);
+        }
+        result.path = place.path;
         result.state = reason ? TNameStore::State::Failed : TNameStore::State::Saved;
         result.reason = reason.value_or(QString());
         return result;

@@ -57,8 +57,11 @@ TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular);
 extern const int kOutOfMemory;
 
 // SavePlayerName once the name's record is made: writes it to the file at
-// path, replacing it whole or not at all.
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record);
+// path, replacing it whole or not at all.  Where nothing stands at path,
+// the file is made only with mayCreate; else nothing is written, and
+// *nothingThere is set.
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
+                                  bool* nothingThere);
 
 // Runs work on the worker thread that does the file work: on the POSIX
 // systems with the process's signals kept away from it, so that a thread

@@ -442,7 +442,8 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
+                                  bool* nothingThere) {
   if (path.isEmpty()) return SystemErrorText(ENOENT);
 
   // The path is followed entry by entry (links only where they may be
@@ -454,7 +455,11 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   // rename: only someone who may write that folder can put something else
   // there, and the rename then replaces that entry, never what it links to,
   // and never a directory.
-  Walked w = Walk(path, true);
+  Walked w = Walk(path, mayCreate);
+  if (!mayCreate && (w.error == ENOENT || (w.error == 0 && !w.refusal && w.mode == 0))) {
+    *nothingThere = true;
+    return SystemErrorText(ENOENT);
+  }
   if (std::optional<QString> refusal = Refusal(w)) return refusal;
   if (S_ISREG(w.mode)) {
     // Root may write any file, but a file without a write permission in

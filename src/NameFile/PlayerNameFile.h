@@ -119,6 +119,10 @@ TNameStore StorePlayerName(const QString& name);
 // its deadline.
 bool PlayerNameFileBusy();
 
+// For tests: when set, StorePlayerName calls it once the place is chosen,
+// before anything is written there.
+extern std::function<void()> AfterPlayerNamePlaceChosen;
+
 // For tests: when set, SavePlayerName calls it once the record stands in the
 // temporary file, just before that file is checked and renamed over the old
 // one.

@@ -245,11 +245,16 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
+std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
+                                  bool* nothingThere) {
   if (path.isEmpty()) return SystemErrorText(ERROR_FILE_NOT_FOUND);
 
   const SaveTarget target = ResolveSaveTarget(FromBytes(path));
   if (target.refusal) return target.refusal;
+  if (!target.exists && !mayCreate) {
+    *nothingThere = true;
+    return SystemErrorText(ERROR_FILE_NOT_FOUND);
+  }
 
   // The record goes to a temporary file beside the old one, which is moved
   // over it only when every byte has reached the disk.  Every step is

@@ -344,6 +344,25 @@ TEST_F(NameSafety, FolderNamesThatAreNotUtf8AreKeptAsTheyAre) {
   }
 }
 
+// The file in the current folder is written only while it is there: taken
+// away between the look and the save (another user's link in a shared
+// folder, removed again), the name goes to the settings folder, and no new
+// file is made in the current folder, which may be anybody's.
+TEST_F(NameSafety, AFileHereThatGoesAwayIsNotMadeAgainThere) {
+  Surroundings keep;
+  ASSERT_EQ(::mkdir(In("here").constData(), 0777), 0);
+  ASSERT_EQ(::chdir(In("here").constData()), 0);
+  qputenv("XDG_CONFIG_HOME", In("xdg"));
+  ASSERT_TRUE(Write(In("here/bulls.cfg"), *RecordFromName(u"Старый"_s)));
+  AfterPlayerNamePlaceChosen = [this] { ::unlink(In("here/bulls.cfg").constData()); };
+  const TNameStore store = StorePlayerName(u"Новый"_s);
+  AfterPlayerNamePlaceChosen = nullptr;
+  EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
+  EXPECT_EQ(store.path, In("xdg/zumbarok/bulls.cfg"));
+  EXPECT_EQ(Entries(In("here")), std::set<QByteArray>{}) << "a file was made in the current folder";
+  EXPECT_EQ(ReadPlayerNameFile(In("xdg/zumbarok/bulls.cfg")).name, u"Новый"_s);
+}
+
 // ---------------------------------------------------------------------------
 // Saves that were killed.
 
