@@ -85,6 +85,14 @@ QString NotARegularFile(const QString& kind) {
   return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
 }
 
+QString ProtectedFromWriting(const QString& shown) {
+  //: %1: the file.
+  return QCoreApplication::translate(
+             "PlayerNameFile",
+             "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
+      .arg(shown);
+}
+
 TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
   // A file that cannot be read whole to the record's end, for whatever
   // reason, holds no name: an error is never taken for an empty one.

@@ -48,6 +48,10 @@ QString StepFailed(const char* step, int error);
 // is, in words that fit "это ..." ("каталог", "именованный канал", ...).
 QString NotARegularFile(const QString& kind);
 
+// The refusal of a file its owner protected from writing; shown is its
+// path as the player reads it.
+QString ProtectedFromWriting(const QString& shown);
+
 // The name read from the start of a file, or why there is none: a missing
 // file is none without a problem, and something that turned out not to be a
 // regular file is refused with notRegular.

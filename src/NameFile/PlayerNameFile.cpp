@@ -469,12 +469,7 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
       if (errno == EROFS) return SystemErrorText(EROFS);
       writable = false;
     }
-    if (!writable)
-      //: %1: the file.
-      return QCoreApplication::translate(
-                 "PlayerNameFile",
-                 "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
-          .arg(DisplayPath(w.shown));
+    if (!writable) return ProtectedFromWriting(DisplayPath(w.shown));
   }
 
   // The folder, readable, to sync it; a folder the player may write but not

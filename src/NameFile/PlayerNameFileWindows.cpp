@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "NameFileSystem.h"
 #include "PlayerNameFile.h"
@@ -24,9 +25,24 @@
 
 namespace {
 
+// A path as the system's calls take it: a full path longer than the old
+// limit of MAX_PATH characters goes in the form that has no limit (\\?\).
 std::wstring Native(const QString& path) {
-  return QDir::toNativeSeparators(path).toStdWString();
+  QString native = QDir::toNativeSeparators(path);
+  if (native.size() >= MAX_PATH - 12 && !native.startsWith(QStringLiteral("\\\\?\\"))) {
+    // The long form is taken as it is: "." and ".." must be gone before.
+    native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (native.size() > 2 && native[1] == u':' && native[2] == u'\\')
+      native.prepend(QStringLiteral("\\\\?\\"));
+    else if (native.startsWith(QStringLiteral("\\\\")))
+      native = QStringLiteral("\\\\?\\UNC\\") + native.mid(2);
+  }
+  return native.toStdWString();
 }
+
+// Every file the name file opens is opened with these: a named pipe that a
+// path leads to learns nothing of the player's identity.
+constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS;
 
 QString FromBytes(const QByteArray& path) {
   return QString::fromUtf8(path);
@@ -62,6 +78,7 @@ class Handle {
 struct SaveTarget {
   QString path;
   bool exists = false;
+  DWORD attributes = 0;  // of the file there
   std::optional<QString> refusal;
 };
 
@@ -78,9 +95,9 @@ SaveTarget ResolveSaveTarget(const QString& path) {
         NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
     return target;
   }
-  const Handle entry(::CreateFileW(Native(target.path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const Handle entry(::CreateFileW(
+      Native(target.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | kNoImpersonation, nullptr));
   if (entry.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A new file (and perhaps a new folder for it).
@@ -101,6 +118,11 @@ SaveTarget ResolveSaveTarget(const QString& path) {
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     target.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
+    return target;
+  }
+  target.attributes = info.dwFileAttributes;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    target.refusal = name_file_system::ProtectedFromWriting(QDir::toNativeSeparators(path));
     return target;
   }
   // The file's real place, through any links.
@@ -138,8 +160,43 @@ DWORD MakeFolder(const QString& folder) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
 }
 
-// A temporary file beside the one it will replace, removed again unless it
-// was moved over it.
+// A replacement that another program holds up is tried this many times,
+// this far apart: well within the deadline of the save.
+constexpr int kReplaceAttempts = 6;
+constexpr DWORD kReplacePauseMs = 50;
+
+// How long a temporary file of the game's that nobody holds open must have
+// stood unchanged before it counts as what a killed save left.
+constexpr ULONGLONG kStaleTicks = 10ULL * 10'000'000;  // 10 s in 100 ns
+
+// Removes what killed saves left beside baseName in folder: files of the
+// game's temporary name, no larger than a record, unchanged for a while.
+// A save at work holds its own open without sharing, so it is not removed.
+void RemoveStaleTemporaries(const QString& folder, const QString& baseName) {
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern =
+      Native(QDir(folder).filePath(QStringLiteral(".%1.zumbarok-*.tmp").arg(baseName)));
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME nowTime{};
+  ::GetSystemTimeAsFileTime(&nowTime);
+  const auto Ticks = [](const FILETIME& t) {
+    return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  do {
+    const QString name = QString::fromWCharArray(found.cFileName);
+    if (!name_file_system::IsTemporaryName(name.toUtf8(), baseName.toUtf8())) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    if (found.nFileSizeHigh != 0 || found.nFileSizeLow > DWORD(kNameRecordSize)) continue;
+    if (Ticks(nowTime) - Ticks(found.ftLastWriteTime) < kStaleTicks) continue;
+    ::DeleteFileW(Native(QDir(folder).filePath(name)).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// A temporary file beside the one it will replace, hidden like the game's
+// other files there, removed again unless it was moved over it.
 class TemporaryFile {
  public:
   ~TemporaryFile() {
@@ -153,7 +210,7 @@ class TemporaryFile {
       const std::wstring path = Native(QDir(folder).filePath(name));
       // No one else may open it while it is written.
       file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                FILE_ATTRIBUTE_HIDDEN | kNoImpersonation, nullptr));
       if (file_.get() != INVALID_HANDLE_VALUE) {
         path_ = path;
         return true;
@@ -265,6 +322,7 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
     //: %1: the system's reason; %2: the folder.
     return QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
         .arg(SystemErrorText(int(error)), QDir::toNativeSeparators(info.absolutePath()));
+  RemoveStaleTemporaries(info.absolutePath(), info.fileName());
   TemporaryFile temporary;
   if (!temporary.Create(info.absolutePath(), info.fileName()))
     return name_file_system::StepFailed(
@@ -294,13 +352,42 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   const SaveTarget now = ResolveSaveTarget(target.path);
   if (now.refusal) return now.refusal;
 
-  // A move within a folder replaces the old file in one step; write-through
-  // returns only once the move is on the disk.
-  if (!::MoveFileExW(temporary.path().c_str(), Native(target.path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  // The old file's access rules go with the name, as its permissions do on
+  // the POSIX systems: a file the player had shared or locked down stays so.
+  if (now.exists) {
+    DWORD size = 0;
+    ::GetFileSecurityW(Native(target.path).c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<char> rules(size);
+    if (size > 0 &&
+        ::GetFileSecurityW(Native(target.path).c_str(), DACL_SECURITY_INFORMATION, rules.data(),
+                           size, &size) &&
+        !::SetFileSecurityW(temporary.path().c_str(), DACL_SECURITY_INFORMATION, rules.data()))
+      return name_file_system::StepFailed(
+          QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), int(::GetLastError()));
+  }
+
+  // The temporary file is moved over the old one in one step, write-through,
+  // so that the call returns only once the move is on the disk.  A program
+  // that holds the old file for a moment (an indexer, a virus scanner) is
+  // waited for a little.  (ReplaceFileW would keep more of the old file, but
+  // where it fails it can leave files of its own behind.)
+  const std::wstring final = Native(target.path);
+  bool replaced = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kReplaceAttempts && !replaced; ++attempt) {
+    if (attempt > 0) ::Sleep(kReplacePauseMs);
+    replaced = ::MoveFileExW(temporary.path().c_str(), final.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    error = replaced ? 0 : ::GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
+  }
+  if (!replaced)
     return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), int(::GetLastError()));
+        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), int(error));
   temporary.Keep();
+  // The file is not hidden as its temporary was, unless it was before.
+  const DWORD attributes = now.exists ? now.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY) : 0;
+  ::SetFileAttributesW(final.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
   return std::nullopt;
 }
 

@@ -83,6 +83,84 @@ TEST_F(NameSaveWindows, WritesANewFileAndReplacesAnOldOne) {
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
 
+DWORD Attributes(const QString& path) {
+  return ::GetFileAttributesW(Native(path).c_str());
+}
+
+// Sets a file's last change an hour back.
+void MakeOld(const QString& path) {
+  const HANDLE file = ::CreateFileW(Native(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{};
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= 3600ULL * 10'000'000;
+  const FILETIME old{t.LowPart, t.HighPart};
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &old));
+  ::CloseHandle(file);
+}
+
+// The save's temporary file is hidden while it stands; what killed saves
+// left is removed by the next save, but only what is surely theirs; the
+// file saved is hidden only when the player had hidden it.
+TEST_F(NameSaveWindows, TemporariesAreHiddenAndWhatKilledSavesLeftIsRemoved) {
+  const auto Plant = [&](const char* name, bool old, const QByteArray& bytes = "Half") {
+    Write(Path(QString::fromUtf8(name)), bytes);
+    if (old) MakeOld(Path(QString::fromUtf8(name)));
+  };
+  Plant(".bulls.cfg.zumbarok-0123456789abcdef.tmp", true);  // a killed save's
+  QStringList kept{QStringLiteral("bulls.cfg")};
+  for (const char* name : {".bulls.cfg.zumbarok-0000000000000001.tmp"}) {
+    Plant(name, false);  // just made: a save may be at work
+    kept << QString::fromUtf8(name);
+  }
+  for (const char* name :
+       {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.zumbarok-backup.tmp"}) {
+    Plant(name, true);  // the player's own
+    kept << QString::fromUtf8(name);
+  }
+  Plant(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp", true, QByteArray(kNameRecordSize + 1, 'x'));
+  kept << QStringLiteral(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp");
+  kept.sort();
+
+  QStringList hiddenDuringTheSave;
+  BeforePlayerNameCommit = [&] {
+    for (const QString& name : Entries())
+      if (name.endsWith(QStringLiteral(".tmp")) && !kept.contains(name) &&
+          (Attributes(Path(name)) & FILE_ATTRIBUTE_HIDDEN) != 0)
+        hiddenDuringTheSave << name;
+  };
+  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
+  BeforePlayerNameCommit = nullptr;
+  EXPECT_EQ(hiddenDuringTheSave.size(), 1) << hiddenDuringTheSave.join(u' ').toStdString();
+  QStringList entries = Entries();
+  entries.sort();
+  EXPECT_EQ(entries, kept);
+  EXPECT_EQ(Contents(Path(QStringLiteral(".bulls.cfg.20240101"))), QByteArray("Half"));
+  EXPECT_EQ(Attributes(Path()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "a new file came out hidden";
+
+  // Replaced, a file the player had hidden stays hidden.
+  ASSERT_TRUE(::SetFileAttributesW(Native(Path()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик"));
+  EXPECT_NE(Attributes(Path()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A path longer than the old limit of 260 characters is saved to and read
+// as any other.
+TEST_F(NameSaveWindows, LongPathsAreSavedAndRead) {
+  QString path = dir_.path();
+  while (path.size() < 300) path += QStringLiteral("/папка-с-длинным-именем");
+  path += QStringLiteral("/bulls.cfg");
+  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Игрок"));
+  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Ёжик")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Ёжик"));
+}
+
 TEST_F(NameSaveWindows, MakesTheMissingFolders) {
   // A folder name outside the ANSI code page stays whole.
   const QString path = Path(QStringLiteral("Roaming/Игра ☺/bulls.cfg"));
@@ -143,8 +221,8 @@ TEST_F(NameSaveWindows, AFolderPutInPlaceDuringTheWriteIsLeftAlone) {
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
 
-// The old file stays whole when the system refuses the replacement; the
-// reason is told in the game's words and names the step.
+// The old file stays whole when it is protected from writing or the system
+// refuses the replacement; the reason is told in the game's words.
 TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
   struct Case {
     const char* what;
@@ -161,7 +239,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
        [](const QString& path) {
          ::SetFileAttributesW(Native(path).c_str(), FILE_ATTRIBUTE_NORMAL);
        },
-       "нет прав доступа (при замене старого файла)"},
+       "защищён от записи"},
       {"a file another program holds open without sharing",
        [&held](const QString& path) {
          held = ::CreateFileW(Native(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
