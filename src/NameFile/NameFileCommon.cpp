@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "Deadline.h"
 #include "NameFileSystem.h"
@@ -235,4 +237,11 @@ TNameStore StorePlayerName(const QString& name) {
 
 bool PlayerNameFileBusy() {
   return nameFileBusy;
+}
+
+bool WaitForPlayerNameFile(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (nameFileBusy && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !nameFileBusy;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -118,6 +119,11 @@ TNameStore StorePlayerName(const QString& name);
 // True while an operation on the player-name file is still running after
 // its deadline.
 bool PlayerNameFileBusy();
+
+// Waits while an operation on the player-name file is still running after
+// its deadline, at most `limit`: the game does so before it ends, so that a
+// save that is late but under way is not cut short.  True when none runs.
+bool WaitForPlayerNameFile(std::chrono::milliseconds limit);
 
 // For tests: when set, StorePlayerName calls it once the place is chosen,
 // before anything is written there.

@@ -45,7 +45,6 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
-
 }  // namespace
 
 bool IsDevicePath(const std::wstring& path) {
@@ -75,10 +74,11 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(TSmallFile::Status::NotRegular);
   // Others may go on reading, writing, renaming or deleting the file while
-  // it is read: the game never holds anyone up.
-  const Handle file(::CreateFileW(name.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // it is read: the game never holds anyone up.  A named pipe that the path
+  // leads to after all learns nothing of the player's identity.
+  const Handle file(::CreateFileW(
+      name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) return Failed(TSmallFile::Status::Missing);

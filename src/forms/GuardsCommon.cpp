@@ -11,6 +11,8 @@
 #include "Application.h"
 #include "Guards.h"
 
+std::function<void()> FinishFileWork;
+
 void EndTheGame() {
   if (Application != nullptr) Application->Terminate();
   // A message box runs a loop of its own that Terminate does not know: each

@@ -48,8 +48,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 // and goes on, since another program may still refuse.  Then it says that
 // the session does end (WM_ENDSESSION): once a program has answered that,
 // Windows may end it at any moment, so the game ends there, before it
-// answers: every loop is told to end, as on a signal, and the process exits
-// with success at once, since the loops could only unwind after the answer.
+// answers: every loop is told to end, as on a signal, a save still under
+// way after its deadline is waited for (within the deadline once more), and
+// the process exits with success, since the loops could only unwind after
+// the answer.
 class SessionEnd : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -61,6 +63,7 @@ class SessionEnd : public QAbstractNativeEventFilter {
       if (living == nullptr) return false;  // the game is on its way out already
     }
     EndTheGame();
+    if (FinishFileWork) FinishFileWork();
     std::fflush(nullptr);
     ::ExitProcess(0);
   }

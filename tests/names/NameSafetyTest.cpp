@@ -595,9 +595,10 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   EXPECT_LT(Clock::now() - start, 1000ms);
   EXPECT_EQ(store.state, TNameStore::State::NotAnswering);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Старый"_s);
+  // The game's end waits for it a while, and then no longer.
+  EXPECT_FALSE(WaitForPlayerNameFile(kTestDeadline));
   fs_->SetRules("");
-  const auto until = Clock::now() + 5s;
-  while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(WaitForPlayerNameFile(5s));
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
   EXPECT_EQ(Entries(QByteArray(fs_->Backing().c_str())), std::set<QByteArray>{"bulls.cfg"});
 
