@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Descriptor.h"
 #include "NameFileSystem.h"
 #include "SmallFile.h"
 
@@ -45,32 +46,6 @@ QString KindOfFile(mode_t mode) {
   if (S_ISSOCK(mode)) return QCoreApplication::translate("PlayerNameFile", "сокет");
   return QCoreApplication::translate("PlayerNameFile", "файл особого типа");
 }
-
-// A POSIX descriptor, closed on every way out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Gives the descriptor up; the caller closes it.
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // The system's rule for following a link (fs.protected_symlinks), applied
 // here whatever the system is set to: a link in a folder that is sticky and

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "Handle.h"
 #include "NameFileSystem.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
@@ -47,28 +48,6 @@ constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS;
 QString FromBytes(const QByteArray& path) {
   return QString::fromUtf8(path);
 }
-
-// Closes a Windows handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-  // False (GetLastError set) when closing reports an error.
-  bool Close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // Where a save to path lands, or why nothing may be written there.  What
 // stands at path is opened without being read (no access asked, so nothing

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "FileTrouble.h"
+#include "Handle.h"
 #include "SmallFile.h"
 #include "WindowsPaths.h"
 
@@ -17,21 +18,6 @@ namespace {
 
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
 constexpr DWORD kDiskQuotaExceeded = 1295;
-
-// Closes a Windows handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 TSmallFile Failed(TSmallFile::Status state, DWORD error = 0) {
   TSmallFile result;
