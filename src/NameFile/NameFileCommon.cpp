@@ -124,7 +124,7 @@ TNameFilePlace SettingsPlace() {
   return {*settings + '/' + sys::kGameFolder + '/' + QFile::encodeName(kPlayerNameFile), {}};
 }
 
-// SavePlayerName, where a missing file may be made only with mayCreate;
+// SavePlayerNameAt, where a missing file may be made only with mayCreate;
 // *nothingThere then says that nothing stood at path.
 std::optional<QString> SaveName(const QByteArray& path, const QString& name, bool mayCreate,
                                 bool* nothingThere) {
@@ -153,12 +153,12 @@ TNameFilePlace PlayerNameFilePath() {
   return SettingsPlace();
 }
 
-std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name) {
+std::optional<QString> SavePlayerNameAt(const QByteArray& path, const QString& name) {
   bool nothingThere = false;
   return SaveName(path, name, true, &nothingThere);
 }
 
-TNameLoad LoadPlayerName() {
+TNameLoad LoadPlayerNameWithinDeadline() {
   bool busy = false;
   TNameLoad failure;
   failure.state = TNameLoad::State::Failed;
@@ -190,7 +190,7 @@ TNameLoad LoadPlayerName() {
   return late;
 }
 
-TNameStore StorePlayerName(const QString& name) {
+TNameStore SavePlayerNameWithinDeadline(const QString& name) {
   bool busy = false;
   TNameStore failure;
   failure.reason = SystemErrorText(sys::kOutOfMemory);

@@ -60,7 +60,7 @@ TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular);
 // The error code of "out of memory", for SystemErrorText.
 extern const int kOutOfMemory;
 
-// SavePlayerName once the name's record is made: writes it to the file at
+// SavePlayerNameAt once the name's record is made: writes it to the file at
 // path, replacing it whole or not at all.  Where nothing stands at path,
 // the file is made only with mayCreate; else nothing is written, and
 // *nothingThere is set.

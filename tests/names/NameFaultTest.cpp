@@ -63,7 +63,7 @@ TEST_F(NameFault, CallsInterruptedBySignalsAreTriedAgain) {
   EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
   InjectFault("tmpfile", EOPNOTSUPP, folder);  // the named temporary too
   InjectFault("write", EINTR, folder);
-  EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
   InjectFault("read", EINTR, folder);
   EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
 }
@@ -72,7 +72,7 @@ TEST_F(NameFault, CallsInterruptedBySignalsAreTriedAgain) {
 // called protected from writing, which the player could change.
 TEST_F(NameFault, ReadOnlyFileSystemIsToldAsSuch) {
   InjectFault("access", EROFS, "bulls.cfg");
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(reason.has_value());
   EXPECT_EQ(*reason, SystemErrorText(EROFS));
@@ -99,7 +99,7 @@ TEST_P(NameSaveFault, OldFileStaysAndTheReasonIsRussian) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   if (withoutTmpfile) InjectFault("tmpfile", EOPNOTSUPP, folder);
   InjectFault(c.call, c.error, folder);
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(reason.has_value()) << "a failed " << c.call << " reported as success";
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 // work and is gone afterwards.
 TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
   InjectFault("tmpfile", EOPNOTSUPP, QFileInfo(dir_.path()).fileName().toStdString());
-  EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
   ClearFault();
   EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
   EXPECT_EQ(Entries(), QStringList{u"bulls.cfg"_s});
@@ -140,12 +140,13 @@ TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
 TEST_F(NameFault, FolderSyncIsCheckedAfterTheRenameAndAfterMakingAFolder) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   InjectFault("fsync", EIO, folder);
-  const std::optional<QString> afterRename = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> afterRename =
+      SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(afterRename.has_value()) << "the folder's sync is not checked after the rename";
   EXPECT_TRUE(afterRename->contains(u"при сбросе папки на диск"_s)) << afterRename->toStdString();
 
   const QByteArray inNewFolder = QFile::encodeName(dir_.filePath("new/zumbarok/bulls.cfg"));
-  const std::optional<QString> afterMkdir = SavePlayerName(inNewFolder, u"Новый"_s);
+  const std::optional<QString> afterMkdir = SavePlayerNameAt(inNewFolder, u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(afterMkdir.has_value()) << "the new folder's entry is not synced";
   EXPECT_TRUE(afterMkdir->contains(u"ошибка ввода-вывода"_s)) << afterMkdir->toStdString();

@@ -160,7 +160,7 @@ TEST_F(NameSafety, LinksInASharedFolderAreFollowedOnlyAsTheSystemRuleSays) {
     ASSERT_EQ(::lchown(link.constData(), c.linkOwner, 0), 0);
 
     const TNameRead read = ReadPlayerNameFile(link);
-    const std::optional<QString> saved = SavePlayerName(link, u"Новый"_s);
+    const std::optional<QString> saved = SavePlayerNameAt(link, u"Новый"_s);
     if (c.followed) {
       EXPECT_EQ(saved, std::nullopt);
       EXPECT_EQ(Contents(profile), record);
@@ -190,7 +190,7 @@ TEST_F(NameSafety, AnotherUsersLinkOnTheWayIsNotFollowed) {
   ASSERT_EQ(::lchown(In("shared/config").constData(), kOther, 0), 0);
 
   const QByteArray path = In("shared/config/zumbarok/bulls.cfg");
-  const std::optional<QString> saved = SavePlayerName(path, u"Новый"_s);
+  const std::optional<QString> saved = SavePlayerNameAt(path, u"Новый"_s);
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(saved->contains(u"другого пользователя"_s)) << saved->toStdString();
   EXPECT_EQ(Contents(In("home/zumbarok/bulls.cfg")), "Old");
@@ -210,7 +210,7 @@ TEST_F(NameSafety, FileProtectedFromWritingIsKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_TRUE(Write(path, "Old", c.mode));
-    const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
+    const std::optional<QString> reason = SavePlayerNameAt(path, u"Новый"_s);
     if (c.saved) {
       EXPECT_EQ(reason, std::nullopt);
       EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
@@ -236,7 +236,7 @@ TEST_F(NameSafety, NewFileGetsTheModesTheUmaskLeaves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.umask);
     const mode_t before = ::umask(c.umask);
-    const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
+    const std::optional<QString> reason = SavePlayerNameAt(path, u"Новый"_s);
     ::umask(before);
     EXPECT_EQ(reason, std::nullopt);
     EXPECT_EQ(Mode(path), c.mode);
@@ -289,7 +289,7 @@ TEST_F(NameSafety, WithoutAnyHomeThereIsNoPlaceAndTheSaveSaysSo) {
     ::unsetenv("XDG_CONFIG_HOME");
     const TNameFilePlace place = PlayerNameFilePath();
     if (!place.path.isEmpty() || !place.problem) ::_exit(2);
-    const TNameStore store = StorePlayerName(u"Новый"_s);
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
     if (store.state != TNameStore::State::Failed || !store.reason.contains(u"домашняя папка"_s))
       ::_exit(3);
     ::_exit(0);
@@ -333,9 +333,9 @@ TEST_F(NameSafety, FolderNamesThatAreNotUtf8AreKeptAsTheyAre) {
       ASSERT_TRUE(Write(file, *RecordFromName(u"Старый"_s)));
     }
 
-    EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
+    EXPECT_EQ(SavePlayerNameWithinDeadline(u"Новый"_s).state, TNameStore::State::Saved);
     EXPECT_EQ(ReadPlayerNameFile(file).name, u"Новый"_s);
-    const TNameLoad load = LoadPlayerName();
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
     EXPECT_EQ(load.state, TNameLoad::State::Read);
     EXPECT_EQ(load.name, u"Новый"_s);
     std::set<QByteArray> expected{c.folder};
@@ -355,7 +355,7 @@ TEST_F(NameSafety, AFileHereThatGoesAwayIsNotMadeAgainThere) {
   qputenv("XDG_CONFIG_HOME", In("xdg"));
   ASSERT_TRUE(Write(In("here/bulls.cfg"), *RecordFromName(u"Старый"_s)));
   AfterPlayerNamePlaceChosen = [this] { ::unlink(In("here/bulls.cfg").constData()); };
-  const TNameStore store = StorePlayerName(u"Новый"_s);
+  const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
   AfterPlayerNamePlaceChosen = nullptr;
   EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
   EXPECT_EQ(store.path, In("xdg/zumbarok/bulls.cfg"));
@@ -377,7 +377,7 @@ TEST_F(NameSafety, SaveKilledWhileWritingLeavesNoFile) {
     std::signal(SIGXFSZ, SIG_DFL);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);
-    SavePlayerName(path, u"Новый"_s);
+    SavePlayerNameAt(path, u"Новый"_s);
     ::_exit(0);
   }
   int status = 0;
@@ -434,7 +434,7 @@ TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
   const int holder = ::open(held.constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
-  EXPECT_EQ(SavePlayerName(In("bulls.cfg"), u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(In("bulls.cfg"), u"Новый"_s), std::nullopt);
   ::close(holder);
   EXPECT_EQ(Entries(folder), kept);
   EXPECT_EQ(Contents(folder + "/.bulls.cfg.20240101"), "Half");
@@ -473,9 +473,11 @@ TEST_F(NameSafety, WithoutThreadsTheNameIsStillReadAndSaved) {
       ::_exit(kThreadsStarted);
     } catch (const std::system_error&) {
     }
-    if (StorePlayerName(u"Первый"_s).state != TNameStore::State::Saved) ::_exit(kFirstSave);
-    if (StorePlayerName(u"Второй"_s).state != TNameStore::State::Saved) ::_exit(kSecondSave);
-    const TNameLoad load = LoadPlayerName();
+    if (SavePlayerNameWithinDeadline(u"Первый"_s).state != TNameStore::State::Saved)
+      ::_exit(kFirstSave);
+    if (SavePlayerNameWithinDeadline(u"Второй"_s).state != TNameStore::State::Saved)
+      ::_exit(kSecondSave);
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
     if (load.state != TNameLoad::State::Read || load.name != u"Второй"_s) ::_exit(kLoad);
     ::_exit(kAllWell);
   }
@@ -540,10 +542,10 @@ TEST_F(NameOnFaultFs, OnlyAMissingFileSendsTheNameElsewhere) {
     EXPECT_EQ(place.path, QByteArray());
     ASSERT_TRUE(place.problem.has_value()) << "the error was taken for a missing file";
     EXPECT_TRUE(place.problem->contains(SystemErrorText(error))) << place.problem->toStdString();
-    const TNameLoad load = LoadPlayerName();
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
     EXPECT_EQ(load.state, TNameLoad::State::Failed);
     EXPECT_EQ(load.problem, *place.problem);
-    const TNameStore store = StorePlayerName(u"Новый"_s);
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
     EXPECT_EQ(store.state, TNameStore::State::Failed);
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath("xdg"))) << "the name went to the settings folder";
   }
@@ -559,7 +561,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
   const int threadsBefore = Threads();
   fs_->SetRules("open /bulls.cfg hang\n");
   auto start = Clock::now();
-  const TNameLoad load = LoadPlayerName();
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   const auto loadTook = Clock::now() - start;
   EXPECT_EQ(load.state, TNameLoad::State::NotAnswering);
   EXPECT_GE(loadTook, kTestDeadline);
@@ -568,11 +570,11 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
 
   for (int i = 0; i < 5; ++i) {
     start = Clock::now();
-    const TNameStore store = StorePlayerName(u"Новый"_s);
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
     EXPECT_LT(Clock::now() - start, 200ms);
     EXPECT_EQ(store.state, TNameStore::State::StillBusy);
     EXPECT_TRUE(store.reason.contains(u"диск не отвечает"_s)) << store.reason.toStdString();
-    EXPECT_EQ(LoadPlayerName().state, TNameLoad::State::NotAnswering);
+    EXPECT_EQ(LoadPlayerNameWithinDeadline().state, TNameLoad::State::NotAnswering);
   }
   EXPECT_EQ(fs_->Count("getattr"), 0) << "a second operation reached the disk:\n" << fs_->Log();
   EXPECT_LE(Threads(), threadsBefore + 1) << "each wait left a thread of its own";
@@ -582,7 +584,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
   const auto until = Clock::now() + 5s;
   while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(PlayerNameFileBusy());
-  EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
+  EXPECT_EQ(SavePlayerNameWithinDeadline(u"Новый"_s).state, TNameStore::State::Saved);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
 }
 
@@ -591,7 +593,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
 TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   fs_->SetRules("fsync * hang\n");
   const auto start = Clock::now();
-  const TNameStore store = StorePlayerName(u"Новый"_s);
+  const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
   EXPECT_LT(Clock::now() - start, 1000ms);
   EXPECT_EQ(store.state, TNameStore::State::NotAnswering);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Старый"_s);
@@ -605,7 +607,7 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   // A slow disk under the game's own deadline.
   qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
   fs_->SetRules("fsync * delay 200\n");
-  EXPECT_EQ(StorePlayerName(u"Медленный"_s).state, TNameStore::State::Saved);
+  EXPECT_EQ(SavePlayerNameWithinDeadline(u"Медленный"_s).state, TNameStore::State::Saved);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Медленный"_s);
 }
 

@@ -314,7 +314,7 @@ TEST_P(NameSaveRefused, WritesNothing) {
   }
   const auto before = Entries(dir_.path());
 
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   EXPECT_EQ(Entries(dir_.path()), before);
@@ -364,7 +364,7 @@ TEST_F(NameSave, LinksToRegularFilesAreFollowed) {
       ASSERT_TRUE(MakeLink("elsewhere/real", Path()));
     }
 
-    EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+    EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
     EXPECT_EQ(Contents(end), record);
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     QStringList expected{"bulls.cfg", "elsewhere", "elsewhere/real"};
@@ -387,7 +387,7 @@ TEST_F(NameSave, FileReplacedDuringTheWriteIsLeftAlone) {
     QFile::remove(Path());
     mkfifo(QFile::encodeName(Path()).constData(), 0600);
   };
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(u"именованный канал"_s)) << reason->toStdString();
   const auto entries = Entries(dir_.path());
@@ -475,7 +475,7 @@ TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
 TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
   const QByteArray path = PlayerNameFilePath().path;
-  EXPECT_EQ(SavePlayerName(path, u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(path, u"Новый"_s), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
   EXPECT_TRUE(QDir(dir_.filePath("cwd")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
   EXPECT_TRUE(QDir(dir_.filePath("home")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -492,14 +492,14 @@ TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
 
   ASSERT_TRUE(QFile::remove(QFile::decodeName(path)));
   ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
-  const std::optional<QString> fifo = SavePlayerName(path, u"Новый"_s);
+  const std::optional<QString> fifo = SavePlayerNameAt(path, u"Новый"_s);
   ASSERT_TRUE(fifo.has_value());
   EXPECT_TRUE(fifo->contains(u"именованный канал"_s)) << fifo->toStdString();
 
   // The settings folder cannot be made: a file stands in its way.
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("blocked")));
   ASSERT_TRUE(QFile(dir_.filePath("blocked")).open(QIODevice::WriteOnly));
-  const std::optional<QString> blocked = SavePlayerName(PlayerNameFilePath().path, u"Новый"_s);
+  const std::optional<QString> blocked = SavePlayerNameAt(PlayerNameFilePath().path, u"Новый"_s);
   ASSERT_TRUE(blocked.has_value());
   EXPECT_TRUE(blocked->contains(u"не является каталогом"_s)) << blocked->toStdString();
   EXPECT_EQ(QFileInfo(dir_.filePath("blocked")).size(), 0);

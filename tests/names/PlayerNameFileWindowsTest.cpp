@@ -76,9 +76,9 @@ class NameSaveWindows : public ::testing::Test {
 };
 
 TEST_F(NameSaveWindows, WritesANewFileAndReplacesAnOldOne) {
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(Path()), *RecordFromName(QStringLiteral("Игрок")));
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик в тумане"));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
@@ -133,7 +133,7 @@ TEST_F(NameSaveWindows, TemporariesAreHiddenAndWhatKilledSavesLeftIsRemoved) {
           (Attributes(Path(name)) & FILE_ATTRIBUTE_HIDDEN) != 0)
         hiddenDuringTheSave << name;
   };
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Игрок")), std::nullopt);
   BeforePlayerNameCommit = nullptr;
   EXPECT_EQ(hiddenDuringTheSave.size(), 1) << hiddenDuringTheSave.join(u' ').toStdString();
   QStringList entries = Entries();
@@ -144,7 +144,7 @@ TEST_F(NameSaveWindows, TemporariesAreHiddenAndWhatKilledSavesLeftIsRemoved) {
 
   // Replaced, a file the player had hidden stays hidden.
   ASSERT_TRUE(::SetFileAttributesW(Native(Path()).c_str(), FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Ёжик")), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик"));
   EXPECT_NE(Attributes(Path()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
@@ -155,16 +155,16 @@ TEST_F(NameSaveWindows, LongPathsAreSavedAndRead) {
   QString path = dir_.path();
   while (path.size() < 300) path += QStringLiteral("/папка-с-длинным-именем");
   path += QStringLiteral("/bulls.cfg");
-  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Игрок"));
-  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Ёжик")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Ёжик")), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Ёжик"));
 }
 
 TEST_F(NameSaveWindows, MakesTheMissingFolders) {
   // A folder name outside the ANSI code page stays whole.
   const QString path = Path(QStringLiteral("Roaming/Игра ☺/bulls.cfg"));
-  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(path), *RecordFromName(QStringLiteral("Игрок")));
 }
 
@@ -200,7 +200,7 @@ TEST(NameSaveRefusedWindows, WhatIsNotAFileIsNeverReplaced) {
     QTemporaryDir dir;
     const QString path = c.prepare(dir);
     const QStringList before = Entries(dir);
-    const std::optional<QString> refusal = SavePlayerName(Bytes(path), QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок"));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.expected))) << refusal->toStdString();
     EXPECT_EQ(Entries(dir), before);
@@ -215,7 +215,7 @@ TEST_F(NameSaveWindows, AFolderPutInPlaceDuringTheWriteIsLeftAlone) {
   BeforePlayerNameCommit = [this] {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("bulls.cfg")));
   };
-  const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
+  const std::optional<QString> refusal = SavePlayerNameAt(At(), QStringLiteral("Игрок"));
   ASSERT_TRUE(refusal.has_value());
   EXPECT_TRUE(refusal->contains(QStringLiteral("каталог"))) << refusal->toStdString();
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
@@ -252,7 +252,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
     SCOPED_TRACE(c.what);
     Write(Path(), kOldRecord);
     c.block(Path());
-    const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerNameAt(At(), QStringLiteral("Игрок"));
     const QStringList entries = Entries();
     c.unblock(Path());
     if (!refusal && UnderWine()) {
@@ -306,11 +306,11 @@ TEST_F(NamePlaceWindows, CurrentFolderFirstThenTheRoamingApplicationData) {
 // The windows' way to the file, each step under the deadline: a name stored
 // in the settings folder is loaded back from there.
 TEST_F(NamePlaceWindows, StoredAndLoadedUnderTheDeadline) {
-  const TNameStore store = StorePlayerName(QStringLiteral("Ёжик"));
+  const TNameStore store = SavePlayerNameWithinDeadline(QStringLiteral("Ёжик"));
   ASSERT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
   EXPECT_EQ(Contents(appData_ + QStringLiteral("/Zumbarok/bulls.cfg")),
             *RecordFromName(QStringLiteral("Ёжик")));
-  const TNameLoad load = LoadPlayerName();
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
   EXPECT_EQ(load.name, QStringLiteral("Ёжик"));
   EXPECT_FALSE(PlayerNameFileBusy());
@@ -353,8 +353,8 @@ TEST_F(NamePlaceWindows, WithoutAnAbsoluteAppDataTheSystemsFolder) {
   // the test may clear again.
   const QString game = known + QStringLiteral("/Zumbarok");
   if (QFileInfo::exists(game)) GTEST_SKIP() << "the player's own " << game.toStdString();
-  const TNameStore store = StorePlayerName(QStringLiteral("Первый"));
-  const TNameLoad load = LoadPlayerName();
+  const TNameStore store = SavePlayerNameWithinDeadline(QStringLiteral("Первый"));
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   QDir(game).removeRecursively();
   EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
   EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
@@ -372,7 +372,7 @@ TEST(NameSaveWindowsDrives, AMissingDriveIsRefused) {
   const QByteArray path = Bytes(folder + QStringLiteral("/bulls.cfg"));
   // Waited for at most a few seconds: a save that never ends fails here.
   const std::optional<std::optional<QString>> reason = WithinDeadline(
-      [path] { return SavePlayerName(path, QStringLiteral("Игрок")); }, std::chrono::seconds(10));
+      [path] { return SavePlayerNameAt(path, QStringLiteral("Игрок")); }, std::chrono::seconds(10));
   ASSERT_TRUE(reason.has_value()) << "the save never ended";
   ASSERT_TRUE(reason->has_value()) << "a save to a missing drive said it succeeded";
   EXPECT_TRUE(reason->value().contains(QDir::toNativeSeparators(folder.left(3))))
