@@ -132,7 +132,47 @@ std::optional<QString> SaveName(const QByteArray& path, const QString& name, boo
   if (!record)
     return QCoreApplication::translate("PlayerNameFile",
                                        "имя нельзя записать в кодировке Windows-1251");
-  return sys::SaveRecord(path, *record, mayCreate, nothingThere);
+  sys::OpenedSite opened = sys::OpenSaveSite(path, mayCreate);
+  if (!opened.site) {
+    *nothingThere = opened.nothingThere;
+    return opened.refusal;
+  }
+  sys::SaveSite& site = *opened.site;
+  sys::RemoveLeftovers(site);
+
+  // The record goes to a temporary file beside the old one, which replaces
+  // it only when every byte has reached the disk.  Every step is checked: a
+  // write, the flush to the disk and even the close can fail (a full disk, a
+  // network file system), and then the old file stays as it was and the
+  // temporary file goes (the site removes it).
+  const auto Failed = [](const char* step, int error) { return sys::StepFailed(step, error); };
+  if (const int error = sys::CreateTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), error);
+  if (const int error = sys::CarryOverAccess(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), error);
+  for (qsizetype done = 0; done < record->size();) {
+    qsizetype written = 0;
+    if (const int error =
+            sys::WriteSome(site, record->constData() + done, record->size() - done, &written))
+      return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), error);
+    if (written == 0)
+      return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), sys::kDiskFull);
+    done += written;
+  }
+  if (const int error = sys::FlushTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), error);
+  if (const int error = sys::NameTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), error);
+  if (const int error = sys::CloseTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), error);
+
+  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
+  if (std::optional<QString> refusal = sys::CheckAgain(site)) return refusal;
+  if (const int error = sys::Replace(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), error);
+  if (const int error = sys::SyncFolder(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
+  return std::nullopt;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "SmallFile.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace name_file_system {
@@ -60,12 +61,55 @@ TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular);
 // The error code of "out of memory", for SystemErrorText.
 extern const int kOutOfMemory;
 
-// SavePlayerNameAt once the name's record is made: writes it to the file at
-// path, replacing it whole or not at all.  Where nothing stands at path,
-// the file is made only with mayCreate; else nothing is written, and
-// *nothingThere is set.
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
-                                  bool* nothingThere);
+// The save, written once in NameFileCommon.cpp, runs these steps, which
+// each system does in its own way.  One save's place and temporary file, as
+// the system reaches them: a walk's folder and its last entry on the POSIX
+// systems, a resolved path on Windows.
+struct SaveSite;
+struct SaveSiteDeleter {
+  void operator()(SaveSite* site) const;
+};
+using SaveSitePtr = std::unique_ptr<SaveSite, SaveSiteDeleter>;
+
+// The place a save to path goes to: links followed where they may be,
+// missing folders made, and what stands at the end checked (only nothing,
+// or a regular file that is not protected from writing, will do).  Where
+// nothing stands there the file is made only with mayCreate: else
+// nothingThere is set.  No site when the save may not go on; refusal then
+// says why.
+struct OpenedSite {
+  SaveSitePtr site;
+  std::optional<QString> refusal;
+  bool nothingThere = false;
+};
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate);
+
+// Removes what killed saves left beside the file (IsTemporaryName).
+void RemoveLeftovers(SaveSite& site);
+
+// The steps on the temporary file; each returns 0, or the system's error
+// code of what failed.
+int CreateTemporary(SaveSite& site);
+// The old file's permissions or access rules, to the temporary file.
+int CarryOverAccess(SaveSite& site);
+// Writes some of size bytes at data; *written says how many (0: the disk
+// is full).  A write that a signal interrupted is tried again.
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written);
+// Every byte written is on the disk.
+int FlushTemporary(SaveSite& site);
+// The temporary file gets its name, where it was made without one.
+int NameTemporary(SaveSite& site);
+int CloseTemporary(SaveSite& site);
+// Just before the replacement: what stands at the place now must still be
+// nothing or a regular file; otherwise why the save stops.
+std::optional<QString> CheckAgain(SaveSite& site);
+// The temporary file takes the old one's place in one step.
+int Replace(SaveSite& site);
+// The replacement itself is on the disk.
+int SyncFolder(SaveSite& site);
+
+// The error code of a full disk.
+extern const int kDiskFull;
 
 // Runs work on the worker thread that does the file work: on the POSIX
 // systems with the process's signals kept away from it, so that a thread

@@ -417,100 +417,134 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
-                                  bool* nothingThere) {
-  if (path.isEmpty()) return SystemErrorText(ENOENT);
+// The path is followed entry by entry (links only where they may be
+// followed, missing folders made), and the file at its end is replaced
+// through the folder that was opened on the way, so that nothing swapped in
+// meanwhile changes where the record goes.  Only a regular file, or nothing,
+// may stand at the end.  It is checked again just before the rename; what
+// is left open is the moment between that check and the rename: only
+// someone who may write that folder can put something else there, and the
+// rename then replaces that entry, never what it links to, and never a
+// directory.
+struct SaveSite {
+  Walked w;
+  // The folder, readable, to list and sync it; a folder the player may
+  // write but not read is written through the descriptor of the walk,
+  // without either.
+  Fd readable;
+  int folder = -1;
+  std::optional<TemporaryFile> temporary;  // destroyed first: it removes itself
+};
 
-  // The path is followed entry by entry (links only where they may be
-  // followed, missing folders made), and the file at its end is replaced
-  // through the folder that was opened on the way, so that nothing swapped
-  // in meanwhile changes where the record goes.  Only a regular file, or
-  // nothing, may stand at the end.  It is checked again just before the
-  // rename; what is left open is the moment between that check and the
-  // rename: only someone who may write that folder can put something else
-  // there, and the rename then replaces that entry, never what it links to,
-  // and never a directory.
-  Walked w = Walk(path, mayCreate);
-  if (!mayCreate && (w.error == ENOENT || (w.error == 0 && !w.refusal && w.mode == 0))) {
-    *nothingThere = true;
-    return SystemErrorText(ENOENT);
+void SaveSiteDeleter::operator()(SaveSite* site) const {
+  delete site;
+}
+
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
+  OpenedSite opened;
+  if (path.isEmpty()) {
+    opened.refusal = SystemErrorText(ENOENT);
+    return opened;
   }
-  if (std::optional<QString> refusal = Refusal(w)) return refusal;
+  SaveSitePtr site(new SaveSite);
+  Walked& w = site->w;
+  w = Walk(path, mayCreate);
+  if (!mayCreate && (w.error == ENOENT || (w.error == 0 && !w.refusal && w.mode == 0))) {
+    opened.nothingThere = true;
+    opened.refusal = SystemErrorText(ENOENT);
+    return opened;
+  }
+  if ((opened.refusal = Refusal(w))) return opened;
   if (S_ISREG(w.mode)) {
     // Root may write any file, but a file without a write permission in
     // its mode is still one its owner protected.
     bool writable = (w.mode & 0222) != 0;
     if (writable && ::faccessat(w.folder.get(), w.name.constData(), W_OK, AT_EACCESS) != 0) {
-      if (errno == EROFS) return SystemErrorText(EROFS);
+      if (errno == EROFS) {
+        opened.refusal = SystemErrorText(EROFS);
+        return opened;
+      }
       writable = false;
     }
-    if (!writable) return ProtectedFromWriting(DisplayPath(w.shown));
+    if (!writable) {
+      opened.refusal = ProtectedFromWriting(DisplayPath(w.shown));
+      return opened;
+    }
   }
+  site->readable = Fd(::openat(w.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  site->folder = site->readable.valid() ? site->readable.get() : w.folder.get();
+  opened.site = std::move(site);
+  return opened;
+}
 
-  // The folder, readable, to sync it; a folder the player may write but not
-  // read is written through the descriptor of the walk, without the sync.
-  Fd readable(::openat(w.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int folder = readable.valid() ? readable.get() : w.folder.get();
-  if (readable.valid()) RemoveStaleTemporaries(folder, w.name);
+void RemoveLeftovers(SaveSite& site) {
+  if (site.readable.valid()) RemoveStaleTemporaries(site.folder, site.w.name);
+}
 
-  // The record goes to a temporary file, which is renamed over the old one
-  // only when every byte has reached the disk.  Every step is checked: a
-  // write, the flush to the disk and even the close can fail (a full disk, a
-  // network file system), and then the old file stays.
-  TemporaryFile temporary(folder);
-  if (!temporary.Create(w.name))
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
+int CreateTemporary(SaveSite& site) {
+  site.temporary.emplace(site.folder);
+  return site.temporary->Create(site.w.name) ? 0 : errno;
+}
+
+int CarryOverAccess(SaveSite& site) {
   struct stat old {};
-  if (::fstatat(folder, w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(old.st_mode) && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
-  for (qsizetype done = 0; done < record.size();) {
-    const ssize_t written =
-        ::write(temporary.fd(), record.constData() + done, size_t(record.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0)
-      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
-    if (written == 0)
-      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
-                                          ENOSPC);
-    done += written;
-  }
-  // A file system that cannot sync (EINVAL) has nothing more to do.
-  if (::fdatasync(temporary.fd()) != 0 && errno != EINVAL)
-    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"),
-                                        errno);
-  if (!temporary.Link(w.name))
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
-  if (!temporary.Close())
-    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"),
-                                        errno);
+  if (::fstatat(site.folder, site.w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && ::fchmod(site.temporary->fd(), old.st_mode & 07777) != 0)
+    return errno;
+  return 0;
+}
 
-  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written) {
+  for (;;) {
+    const ssize_t n = ::write(site.temporary->fd(), data, size_t(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    *written = n;
+    return 0;
+  }
+}
+
+int FlushTemporary(SaveSite& site) {
+  // A file system that cannot sync (EINVAL) has nothing more to do.
+  if (::fdatasync(site.temporary->fd()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+int NameTemporary(SaveSite& site) {
+  return site.temporary->Link(site.w.name) ? 0 : errno;
+}
+
+int CloseTemporary(SaveSite& site) {
+  return site.temporary->Close() ? 0 : errno;
+}
+
+std::optional<QString> CheckAgain(SaveSite& site) {
+  Walked& w = site.w;
   struct stat now {};
-  if (::fstatat(folder, w.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(site.folder, w.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(now.st_mode))
       return QCoreApplication::translate("PlayerNameFile",
                                          "файл %1 заменили символической ссылкой во время записи")
           .arg(DisplayPath(w.shown));
     w.mode = now.st_mode;
-    if (std::optional<QString> refusal = Refusal(w)) return refusal;
-  } else if (errno != ENOENT) {
-    return SystemErrorText(errno);
+    return Refusal(w);
   }
-
-  if (::renameat(folder, temporary.name().constData(), folder, w.name.constData()) != 0)
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), errno);
-  temporary.Keep();
-  if (readable.valid()) {
-    if (const int error = SyncFolder(folder); error != 0)
-      return name_file_system::StepFailed(
-          QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
-  }
+  if (errno != ENOENT) return SystemErrorText(errno);
   return std::nullopt;
 }
+
+int Replace(SaveSite& site) {
+  if (::renameat(site.folder, site.temporary->name().constData(), site.folder,
+                 site.w.name.constData()) != 0)
+    return errno;
+  site.temporary->Keep();
+  return 0;
+}
+
+int SyncFolder(SaveSite& site) {
+  return site.readable.valid() ? ::SyncFolder(site.folder) : 0;
+}
+
+const int kDiskFull = ENOSPC;
 
 }  // namespace name_file_system

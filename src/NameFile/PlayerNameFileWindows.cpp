@@ -188,7 +188,8 @@ class TemporaryFile {
       const QString name = QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
       const std::wstring path = Native(QDir(folder).filePath(name));
       // No one else may open it while it is written.
-      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      // Writing its access rules too (CarryOverAccess).
+      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | kNoImpersonation, nullptr));
       if (file_.get() != INVALID_HANDLE_VALUE) {
         path_ = path;
@@ -281,93 +282,129 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record, bool mayCreate,
-                                  bool* nothingThere) {
-  if (path.isEmpty()) return SystemErrorText(ERROR_FILE_NOT_FOUND);
+// What stands at the path is resolved to where it really lies (a link's
+// end) and replaced there; it is resolved again just before the move.
+struct SaveSite {
+  SaveTarget target;  // as the save began
+  SaveTarget now;     // just before the move
+  QString folder;
+  QString name;
+  TemporaryFile temporary;  // destroyed first: it removes itself
+};
 
-  const SaveTarget target = ResolveSaveTarget(FromBytes(path));
-  if (target.refusal) return target.refusal;
-  if (!target.exists && !mayCreate) {
-    *nothingThere = true;
-    return SystemErrorText(ERROR_FILE_NOT_FOUND);
+void SaveSiteDeleter::operator()(SaveSite* site) const {
+  delete site;
+}
+
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
+  OpenedSite opened;
+  if (path.isEmpty()) {
+    opened.refusal = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    return opened;
   }
-
-  // The record goes to a temporary file beside the old one, which is moved
-  // over it only when every byte has reached the disk.  Every step is
-  // checked: a write, the flush and even the close can fail (a full disk, a
-  // network share), and then the old file stays as it was.
-  const QFileInfo info(target.path);
-  if (const DWORD error = MakeFolder(info.absolutePath()); error != 0)
+  SaveSitePtr site(new SaveSite);
+  site->target = ResolveSaveTarget(FromBytes(path));
+  if ((opened.refusal = site->target.refusal)) return opened;
+  if (!site->target.exists && !mayCreate) {
+    opened.nothingThere = true;
+    opened.refusal = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    return opened;
+  }
+  const QFileInfo info(site->target.path);
+  site->folder = info.absolutePath();
+  site->name = info.fileName();
+  if (const DWORD error = MakeFolder(site->folder); error != 0) {
     //: %1: the system's reason; %2: the folder.
-    return QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
-        .arg(SystemErrorText(int(error)), QDir::toNativeSeparators(info.absolutePath()));
-  RemoveStaleTemporaries(info.absolutePath(), info.fileName());
-  TemporaryFile temporary;
-  if (!temporary.Create(info.absolutePath(), info.fileName()))
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),
-        int(::GetLastError()));
-  for (qsizetype done = 0; done < record.size();) {
-    DWORD written = 0;
-    if (!::WriteFile(temporary.get(), record.constData() + done, DWORD(record.size() - done),
-                     &written, nullptr))
-      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
-                                          int(::GetLastError()));
-    if (written == 0)
-      return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"),
-                                          int(ERROR_DISK_FULL));
-    done += written;
+    opened.refusal = QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
+                         .arg(SystemErrorText(int(error)), QDir::toNativeSeparators(site->folder));
+    return opened;
   }
-  if (!::FlushFileBuffers(temporary.get()))
-    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"),
-                                        int(::GetLastError()));
-  if (!temporary.Close())
-    return name_file_system::StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"),
-                                        int(::GetLastError()));
+  opened.site = std::move(site);
+  return opened;
+}
 
-  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
-  // Checked again just before the move: what stands there now must still be
-  // nothing or a file on a disk.
-  const SaveTarget now = ResolveSaveTarget(target.path);
-  if (now.refusal) return now.refusal;
+void RemoveLeftovers(SaveSite& site) {
+  RemoveStaleTemporaries(site.folder, site.name);
+}
 
-  // The old file's access rules go with the name, as its permissions do on
-  // the POSIX systems: a file the player had shared or locked down stays so.
-  if (now.exists) {
-    DWORD size = 0;
-    ::GetFileSecurityW(Native(target.path).c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
-    std::vector<char> rules(size);
-    if (size > 0 &&
-        ::GetFileSecurityW(Native(target.path).c_str(), DACL_SECURITY_INFORMATION, rules.data(),
-                           size, &size) &&
-        !::SetFileSecurityW(temporary.path().c_str(), DACL_SECURITY_INFORMATION, rules.data()))
-      return name_file_system::StepFailed(
-          QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), int(::GetLastError()));
-  }
+int CreateTemporary(SaveSite& site) {
+  return site.temporary.Create(site.folder, site.name) ? 0 : int(::GetLastError());
+}
 
-  // The temporary file is moved over the old one in one step, write-through,
-  // so that the call returns only once the move is on the disk.  A program
-  // that holds the old file for a moment (an indexer, a virus scanner) is
-  // waited for a little.  (ReplaceFileW would keep more of the old file, but
-  // where it fails it can leave files of its own behind.)
-  const std::wstring final = Native(target.path);
-  bool replaced = false;
+// The old file's access rules go with the name, as its permissions do on
+// the POSIX systems: a file the player had shared or locked down stays so.
+int CarryOverAccess(SaveSite& site) {
+  if (!site.target.exists) return 0;
+  const std::wstring old = Native(site.target.path);
+  DWORD size = 0;
+  ::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  if (size == 0) return 0;  // nothing to carry over
+  std::vector<char> rules(size);
+  if (!::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, rules.data(), size, &size))
+    return 0;
+  if (!::SetKernelObjectSecurity(site.temporary.get(), DACL_SECURITY_INFORMATION, rules.data()))
+    return int(::GetLastError());
+  return 0;
+}
+
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written) {
+  DWORD done = 0;
+  if (!::WriteFile(site.temporary.get(), data, DWORD(size), &done, nullptr))
+    return int(::GetLastError());
+  *written = done;
+  return 0;
+}
+
+int FlushTemporary(SaveSite& site) {
+  return ::FlushFileBuffers(site.temporary.get()) ? 0 : int(::GetLastError());
+}
+
+// It has had its name from the start.
+int NameTemporary(SaveSite&) {
+  return 0;
+}
+
+int CloseTemporary(SaveSite& site) {
+  return site.temporary.Close() ? 0 : int(::GetLastError());
+}
+
+std::optional<QString> CheckAgain(SaveSite& site) {
+  site.now = ResolveSaveTarget(site.target.path);
+  return site.now.refusal;
+}
+
+// The temporary file is moved over the old one in one step, write-through,
+// so that the call returns only once the move is on the disk.  A program
+// that holds the old file for a moment (an indexer, a virus scanner) is
+// waited for a little.  (ReplaceFileW would keep more of the old file, but
+// where it fails it can leave files of its own behind.)
+int Replace(SaveSite& site) {
+  const std::wstring final = Native(site.target.path);
   DWORD error = 0;
-  for (int attempt = 0; attempt < kReplaceAttempts && !replaced; ++attempt) {
+  for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kReplacePauseMs);
-    replaced = ::MoveFileExW(temporary.path().c_str(), final.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    error = replaced ? 0 : ::GetLastError();
+    if (::MoveFileExW(site.temporary.path().c_str(), final.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = 0;
+      break;
+    }
+    error = ::GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
   }
-  if (!replaced)
-    return name_file_system::StepFailed(
-        QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), int(error));
-  temporary.Keep();
+  if (error != 0) return int(error);
+  site.temporary.Keep();
   // The file is not hidden as its temporary was, unless it was before.
-  const DWORD attributes = now.exists ? now.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY) : 0;
+  const DWORD attributes =
+      site.now.exists ? site.now.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY) : 0;
   ::SetFileAttributesW(final.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
-  return std::nullopt;
+  return 0;
 }
+
+// The move was written through.
+int SyncFolder(SaveSite&) {
+  return 0;
+}
+
+const int kDiskFull = ERROR_DISK_FULL;
 
 }  // namespace name_file_system
