@@ -9,6 +9,7 @@ game=$1
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
+. "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
 xvfb=
 cleanup() {
@@ -20,18 +21,9 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 cd "$work" || exit 1
 
-# The server picks a free display itself and writes its number once it
-# accepts clients (xvfb-run -a guesses one, and two runs at once may guess
-# the same).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "starts-on-x11: Xvfb did not start"; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# An X server of the test's own, on a display it picks itself (xvfb-run -a
+# guesses one, and two runs at once could guess the same).
+start_xvfb "$work" || exit 1
 
 XDG_CONFIG_HOME=$work QT_QPA_PLATFORM=xcb timeout 100 "$game" >game.log 2>&1 &
 pid=$!
