@@ -160,10 +160,6 @@ void TGameEngine::PruneOnZeroBulls() {
   }
 }
 
-void TGameEngine::LevelOutOfRange(int a) {
-  throw EngineInternalError("level out of range: " + std::to_string(a));
-}
-
 // A randomized depth-first search over the positions, left to right.  Level L
 // is the state in which position L is chosen: which digits may still stand at
 // positions L..N, and how many bulls and cows of each earlier answer the

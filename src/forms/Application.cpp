@@ -33,8 +33,9 @@ bool MenuBarKeys(const QWidget* widget) {
 }
 
 // Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
-// only F10 selects the menu bar (rule 13); a menu's arrow keys stop at its
-// items that are not available as well, framed when reached.
+// only F10 selects the menu bar (rule 13, its second half); a menu's arrow
+// keys stop at its items that are not available as well, framed when
+// reached.
 class GameStyle : public QProxyStyle {
  public:
   GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}

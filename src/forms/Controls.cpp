@@ -158,20 +158,15 @@ QPlainTextEdit* TMemo::DisabledReader() const {
 
 void TMemo::UpdateReader() {
   reader_->setAccessibleName(accessibleName());
-  if (isEnabled()) {
-    // Rule 1: the focus it holds goes to the window itself.
+  if (!isEnabled() && reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+  // The reader is reached only while the log is disabled and holds
+  // something (an empty one, before the first game, is not); otherwise, by
+  // rule 1, the focus it holds goes to the window itself.
+  if (isEnabled() || toPlainText().isEmpty()) {
     QWidget* w = window();
     if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
     reader_->setFocusPolicy(Qt::NoFocus);
-    reader_->clear();
-    return;
-  }
-  if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
-  // A log with nothing in it (before the first game) is not reached.
-  if (toPlainText().isEmpty()) {
-    QWidget* w = window();
-    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
-    reader_->setFocusPolicy(Qt::NoFocus);
+    if (isEnabled()) reader_->clear();
     return;
   }
   reader_->setFocusPolicy(Qt::StrongFocus);

@@ -212,15 +212,12 @@ TEST(SearchErrors, MoveOutsideTheTablesIsRefused) {
   EXPECT_EQ(Answer(e->ComputerGuesses[kMaxMoves], e->ComputerGuesses[1], 9), std::make_pair(1, 8));
 }
 
-TEST(SearchErrors, DigitCountOrLevelOutsideTheTablesIsRefused) {
+TEST(SearchErrors, DigitCountOutsideTheTablesIsRefused) {
   auto e = NewEngine(10);
   e->Move = 1;
   EXPECT_THROW(e->ResetCandidates(), EngineInternalError);
   EXPECT_THROW(e->GenerateSecret(), EngineInternalError);
   EXPECT_THROW(e->SearchGuess(), EngineInternalError);
-  e->Digits = 4;
-  EXPECT_THROW(e->CopyLevel(-1), EngineInternalError);
-  EXPECT_THROW(e->CopyLevel(4), EngineInternalError);
 }
 
 // Answers that no number of distinct digits can give: position 1 runs out of

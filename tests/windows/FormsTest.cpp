@@ -536,14 +536,28 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
   Box dialog;
   Box nested;
   ActivationLosingWindowManager wm;
-  auto holdsKeys = [&wm](Box& window) {
+  // Which step failed, for the message: a failure under load says whether
+  // the window never got the keys, lost them again or did not act on them.
+  QString why;
+  auto holdsKeys = [&wm, &why](Box& window) {
     if (!QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == &window; },
-                         3000))
+                         3000)) {
+      const QWidget* active = QApplication::activeWindow();
+      why = QStringLiteral("never active (window manager idle: %1, active: %2)")
+                .arg(wm.Idle())
+                .arg(active == nullptr    ? QStringLiteral("none")
+                     : active == &window ? QStringLiteral("itself")
+                                         : QStringLiteral("another window"));
       return false;
+    }
     QTest::qWait(30);  // and keeps them
-    if (QGuiApplication::focusWindow() != window.windowHandle()) return false;
+    if (QGuiApplication::focusWindow() != window.windowHandle()) {
+      why = QStringLiteral("lost the keys again (losses so far: %1)").arg(wm.Losses());
+      return false;
+    }
     const int before = window.clicksB;
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    why = QStringLiteral("Return did not reach its button");
     return window.clicksB == before + 1;
   };
   for (int run = 1; run <= 10; ++run) {
@@ -563,8 +577,8 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
     const int lossesBefore = wm.Losses();
     dialog.ShowModal();
     QCOMPARE(driver.Missed(), 0);
-    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1").arg(run)));
-    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(why)));
+    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(why)));
     QVERIFY(wm.Losses() > lossesBefore);  // it did lose the activation
   }
 }
