@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer of Зумбарок, made by scripts/build-windows:
-#   makensis -DVERSION=1.0.0 -DSTAGE=<the game's folder> -DICON=<zumbarok.ico>
+#   makensis -DVERSION=1.2.0 -DSTAGE=<the game's folder> -DICON=<zumbarok.ico>
 #            -DOUTFILE=<installer.exe> zumbarok.nsi
 # A per-user installation, without administrator rights: the game goes to
 # %LOCALAPPDATA%\Programs\Zumbarok, a Start menu entry with its icon to the
