@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const QString line = QStringLiteral("1  1234  Быков: 1  Коров: 2");
   std::printf("lines_before moves_1_to_5_us median_us\n");
   for (int rounds = 0; rounds < 2; ++rounds)
-    for (const int lines : {0, 10, 100, 500, 2000}) {
+    for (const int lines : {0, 4, 8, 12, 16, 24, 100, 2000}) {
       WindowFixture::Play(9);
       SplitNumber(123456789, 9, Engine->PlayerSecret);
       Engine->ResetCandidates();
