@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GameFont.h"
 
-#include <QFile>
+#include <QResource>
 #include <QFontDatabase>
 #include <QtEndian>
 
@@ -190,14 +190,27 @@ QByteArray RenamedFont(const QByteArray& font, const QString& family) {
   return out;
 }
 
+namespace {
+
+// A resource's bytes: read in place where it is stored as it is (the fonts
+// are), else unpacked.
+QByteArray ResourceBytes(const QResource& resource) {
+  if (resource.compressionAlgorithm() == QResource::NoCompression)
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   resource.size());
+  return resource.uncompressedData();
+}
+
+}  // namespace
+
 QString GameFontFamily() {
   static const QString family = [] {
     const QString name = QString::fromLatin1(kFamily);
     bool registered = false;
     for (const char* file : kGameFontFiles) {
-      QFile f(QString::fromLatin1(file));
+      const QResource resource(QString::fromLatin1(file));
       const QByteArray renamed =
-          f.open(QIODevice::ReadOnly) ? RenamedFont(f.readAll(), name) : QByteArray();
+          resource.isValid() ? RenamedFont(ResourceBytes(resource), name) : QByteArray();
       const int id = renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed);
       if (QFontDatabase::applicationFontFamilies(id).contains(name))
         registered = true;
