@@ -226,7 +226,7 @@ constexpr Avx512Table MakeAvx512Table() {
 }
 inline constexpr Avx512Table kAvx512 = MakeAvx512Table();
 
-#define ZUMBAROK_AVX512 "avx512f,avx512bw,avx512dq,avx512bitalg,bmi"
+#define ZUMBAROK_AVX512 "avx512f,avx512bw,avx512bitalg,bmi"
 
 struct Avx512Block : BlockData {
   // The zero-masked forms of the shifts and the 32-bit product, with every
@@ -281,8 +281,7 @@ inline bool HasAvx2() {
 inline bool HasAvx512() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bitalg") &&
-         __builtin_cpu_supports("bmi");
+         __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("bmi");
 }
 
 #endif  // ZUMBAROK_VECTOR_DRAW

@@ -91,7 +91,7 @@ const char* PathNeeds(TSearchPath path) {
     case TSearchPath::Avx2:
       return "AVX2 and BMI1";
     case TSearchPath::Avx512:
-      return "AVX-512 F, BW, DQ and BITALG";
+      return "AVX-512 F, BW and BITALG";
     case TSearchPath::Portable:
       break;
   }
