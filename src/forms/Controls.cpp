@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
@@ -133,8 +134,28 @@ class TMemo::Reader : public QPlainTextEdit {
   TMemo* memo_;
 };
 
+namespace {
+
+// A memo's scroll bar, repainted only when it looks different.  Each line
+// added to a log that does not scroll yet changes the bar's page step, for
+// which Qt repaints it although a bar without a range looks the same at any
+// page step; painting it took about 0.3 ms, twice a move in each log.
+class MemoScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderStepsChange && minimum() == maximum()) return;
+    QScrollBar::sliderChange(change);
+  }
+};
+
+}  // namespace
+
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
     : QPlainTextEdit(parent), reader_(new Reader(this)) {
+  setVerticalScrollBar(new MemoScrollBar(Qt::Vertical, this));
   setGeometry(left, top, width, height);
   setReadOnly(true);
   // A caret the keyboard moves, as in any read-only edit control: Up and
