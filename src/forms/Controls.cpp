@@ -102,8 +102,9 @@ void TLabel::paintEvent(QPaintEvent* e) {
 }
 
 // The reader of a disabled memo: the same lines, read-only, with a caret the
-// keyboard moves.  It paints nothing that could be seen (the memo above it
-// covers it) and passes its keys on as the memo does.
+// keyboard moves.  The memo above it covers it, so it paints nothing and has
+// no scroll bars (each repaint of the window would paint them beneath the
+// memo's), and passes its keys on as the memo does.
 class TMemo::Reader : public QPlainTextEdit {
  public:
   explicit Reader(TMemo* memo) : QPlainTextEdit(memo->parentWidget()), memo_(memo) {
@@ -114,9 +115,13 @@ class TMemo::Reader : public QPlainTextEdit {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
 
  protected:
+  void paintEvent(QPaintEvent*) override {}
+
   void keyPressEvent(QKeyEvent* e) override {
     if (memo_->OnReaderKeyPress) {
       QChar key = KeyChar(e);
