@@ -46,12 +46,16 @@ class DeferredIcon : public QIconEngine {
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     Real().paint(painter, rect, Qt::AlignCenter, mode, state);
   }
+  // Device pixels, one to one (QIcon::pixmap without a ratio would take the
+  // screen's).
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Real().pixmap(size, mode, state);
+    return Real().pixmap(size, 1.0, mode, state);
   }
+  // `size` is in device pixels already: the real icon is asked for the same
+  // size in device-independent pixels at `scale`.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                        qreal scale) override {
-    return Real().pixmap(size, scale, mode, state);
+    return Real().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return Real().actualSize(size, mode, state);

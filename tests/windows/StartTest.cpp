@@ -2,7 +2,11 @@
 // What the start loads: nothing the first window does not need.  A process
 // of its own, so that nothing an earlier test did is loaded already.
 #include <QFile>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
+
+#include <memory>
 
 #include "WindowFixture.h"
 
@@ -11,6 +15,7 @@ class StartTest : public QObject {
 
  private slots:
   void loadsNoImageFormatNorIconEngine();
+  void standardIconsAreTheStylesAtEveryScale();
 };
 
 // Reading an image file (an icon from a file, one of the style's standard
@@ -32,6 +37,27 @@ void StartTest::loadsNoImageFormatNorIconEngine() {
   const QByteArray loaded = maps.readAll();
   for (const char* library : {"/imageformats/", "/iconengines/", "libQt6Svg"})
     QVERIFY2(!loaded.contains(library), library);
+}
+
+// The icons read when first drawn are the style's own, at every scale of the
+// screen: as large in device pixels, and as sharp.
+void StartTest::standardIconsAreTheStylesAtEveryScale() {
+  WindowFixture fx;
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  QVERIFY(fusion != nullptr);
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_DialogOkButton, QStyle::SP_TitleBarCloseButton})
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+      const QPixmap game = QApplication::style()->standardIcon(which).pixmap(QSize(32, 32), scale);
+      const QPixmap own = fusion->standardIcon(which).pixmap(QSize(32, 32), scale);
+      const QByteArray where = QByteArray::number(int(which)) + " at " + QByteArray::number(scale);
+      QVERIFY2(!game.isNull(), where);
+      QCOMPARE(game.size(), own.size());
+      QCOMPARE(game.devicePixelRatio(), own.devicePixelRatio());
+      QCOMPARE(game.toImage().convertToFormat(QImage::Format_ARGB32),
+               own.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 QTEST_MAIN(StartTest)
