@@ -100,6 +100,16 @@ inline void SplitNumber(TCell value, int digits, TCell* row) {
   }
 }
 
+// The ways the search can draw its digits: every path makes the same
+// guesses in the same passes and leaves the random source in the same state.
+// The search takes the fastest path the CPU runs unless told otherwise.
+enum class TSearchPath { Portable, Avx2, Avx512 };
+bool SearchPathAvailable(TSearchPath path);  // on this CPU, in this build
+const char* SearchPathName(TSearchPath path);  // "portable", "avx2", "avx512"
+TSearchPath SearchPath();
+// False, with the path unchanged, where the path is not available.
+bool SetSearchPath(TSearchPath path);
+
 // Number of passes the search has made in this process; statistics only.
 std::uint64_t SearchPassCount();
 

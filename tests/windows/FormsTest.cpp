@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -153,6 +154,7 @@ class FormsTest : public QObject {
   void aWindowIsPlacedOnTheScreen_data();
   void aWindowIsPlacedOnTheScreen();
   void aWindowMinimisedBeforeItsFrameStaysDown();
+  void aMemoLineRepaintsTheScrollBarOnlyWhenItChanges();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -890,6 +892,45 @@ void FormsTest::aWindowMinimisedBeforeItsFrameStaysDown() {
   QVERIFY2(!reports.Minimised(&box, false), "brought back");
   box.showNormal();
   QTRY_COMPARE(box.frameGeometry().topLeft(), place);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A line added to a log that does not scroll yet leaves its scroll bar as it
+// looks, and it is not repainted (painting it cost more than the rest of a
+// move); once the log scrolls, a line moves the bar, which is repainted.
+void FormsTest::aMemoLineRepaintsTheScrollBarOnlyWhenItChanges() {
+  Box box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QScrollBar* bar = box.Log->verticalScrollBar();
+  PaintCount count;
+  bar->installEventFilter(&count);
+  QCoreApplication::processEvents();
+  count.paints = 0;
+  box.Log->Append(QStringLiteral("1  1234"));
+  box.Log->Append(QStringLiteral("2  5678"));
+  QCoreApplication::processEvents();
+  QCOMPARE(bar->maximum(), 0);
+  QCOMPARE(count.paints, 0);
+  for (int i = 0; i < 20 && bar->maximum() == 0; ++i) box.Log->Append(QStringLiteral("line"));
+  QVERIFY(bar->maximum() > 0);
+  QCoreApplication::processEvents();
+  count.paints = 0;
+  box.Log->Append(QStringLiteral("one more"));
+  QCoreApplication::processEvents();
+  QVERIFY(count.paints > 0);
 }
 
 QTEST_MAIN(FormsTest)
