@@ -5,6 +5,11 @@
 //   zumbarok-makeicon --ico OUTPUT.ico INPUT.xpm INPUT.svg
 //       the Windows icon: 32x32 the XPM as drawn, 16, 24, 48, 64 and 256
 //       the SVG drawn at that size
+//   zumbarok-makeicon --pixels OUTPUT.h INPUT.xpm INPUT.svg
+//       the window icon's pixels as C++ arrays for the game to compile in:
+//       32x32 the XPM as drawn, 64 and 128 the SVG; the game makes its icon
+//       from them without reading an image file, so that it loads no image
+//       format and no icon engine to start
 // QImage and QSvgRenderer work without an application object or a windowing
 // platform, so this runs on a machine with no display.
 #include <QBuffer>
@@ -33,6 +38,17 @@ QImage RenderSvg(const QString& path, int size) {
   painter.setRenderHint(QPainter::Antialiasing);
   svg.render(&painter);
   painter.end();
+  return image;
+}
+
+// The icon at one size: 32x32 the XPM as drawn, any other the SVG drawn at
+// that size; a null image when the file cannot be read.
+QImage IconImage(const QString& xpm, const QString& svg, int size) {
+  QImage image;
+  if (size == 32)
+    image.load(xpm, "XPM");
+  else
+    image = RenderSvg(svg, size);
   return image;
 }
 
@@ -77,11 +93,7 @@ bool WriteIco(const QString& path, const std::vector<QImage>& images) {
 int MakeIco(const char* program, const QString& output, const QString& xpm, const QString& svg) {
   std::vector<QImage> images;
   for (const int size : {16, 24, 32, 48, 64, 256}) {
-    QImage image;
-    if (size == 32)
-      image.load(xpm, "XPM");
-    else
-      image = RenderSvg(svg, size);
+    const QImage image = IconImage(xpm, svg, size);
     if (image.isNull()) {
       std::fprintf(stderr, "%s: cannot make the %dx%d image\n", program, size, size);
       return 1;
@@ -95,9 +107,50 @@ int MakeIco(const char* program, const QString& output, const QString& xpm, cons
   return 0;
 }
 
+// The images as premultiplied ARGB32 words, one array a size, and the table
+// of them that ZumbarokIcon reads.
+int MakePixels(const char* program, const QString& output, const QString& xpm,
+               const QString& svg) {
+  QByteArray out =
+      "// Made at build time by zumbarok-makeicon --pixels: the window icon's pixels,\n"
+      "// premultiplied ARGB32, row by row.\n"
+      "#pragma once\n\n";
+  QByteArray table = "inline constexpr ZumbarokIconPixels kZumbarokIconPixels[] = {\n";
+  out += "struct ZumbarokIconPixels {\n  int size;\n  const unsigned int* argb;\n};\n\n";
+  for (const int size : {32, 64, 128}) {
+    const QImage image =
+        IconImage(xpm, svg, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+      std::fprintf(stderr, "%s: cannot make the %dx%d image\n", program, size, size);
+      return 1;
+    }
+    const QByteArray name = "kZumbarokIcon" + QByteArray::number(size);
+    out += "inline constexpr unsigned int " + name + "[] = {";
+    for (int y = 0; y < size; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < size; ++x) {
+        out += (x % 8 == 0 ? "\n   " : "") + QByteArray(" 0x") +
+               QByteArray::number(row[x], 16).rightJustified(8, '0') + ',';
+      }
+    }
+    out += "\n};\n";
+    table += "    {" + QByteArray::number(size) + ", " + name + "},\n";
+  }
+  out += "\n" + table + "};\n";
+  QFile file(output);
+  if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.flush()) {
+    std::fprintf(stderr, "%s: cannot write %s\n", program, qPrintable(output));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && QByteArray(argv[1]) == "--pixels")
+    return MakePixels(argv[0], QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                      QString::fromLocal8Bit(argv[4]));
   if (argc == 5 && QByteArray(argv[1]) == "--ico")
     return MakeIco(argv[0], QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                    QString::fromLocal8Bit(argv[4]));

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 
 #include "Application.h"
+#include "Deadline.h"
 #include "GameWindows.h"
 #include "Guards.h"
+#include "PlayerNameFile.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
@@ -16,9 +18,13 @@ int main(int argc, char** argv) {
     //: The game's name: the main window's caption and the error box's.
     Application->SetTitle(QCoreApplication::translate("Application", "Зумбарок"));
     CreateGameWindows(application);
+    FinishFileWork = [] { WaitForPlayerNameFile(FileDeadline()); };
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);
   }
+  // A save that outlived its deadline and still runs is given that long
+  // once more to end, rather than cut short with its temporary file left.
+  if (FinishFileWork) FinishFileWork();
   return 0;
 }

@@ -214,7 +214,7 @@ void TForm1::FormCreate(QObject*) {
   PlayerName = DefaultPlayerName();
   // A disk that does not answer holds the start up for a second at most;
   // the game then goes on with the default name.
-  const TNameLoad load = LoadPlayerName();
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   switch (load.state) {
     case TNameLoad::State::Read:
       PlayerName = load.name;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// On the desktop a saved record is on the disk already (SaveRecord syncs the
+// On the desktop a saved record is on the disk already (the save syncs the
 // file and its folder): nothing more to do.
 #include "NameFileSystem.h"
 

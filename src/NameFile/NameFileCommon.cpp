@@ -5,10 +5,15 @@
 // PlayerNameFile.cpp (POSIX) and PlayerNameFileWindows.cpp.
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <thread>
 
 #include "Deadline.h"
 #include "NameFileSystem.h"
@@ -47,6 +52,133 @@ std::optional<Result> OnNameFile(Operation operation, Result failure, bool* busy
 
 }  // namespace
 
+namespace name_file_system {
+
+namespace {
+constexpr char kTemporaryMark[] = ".zumbarok-";
+constexpr char kTemporaryEnd[] = ".tmp";
+constexpr int kTemporaryDigits = 16;
+}  // namespace
+
+QByteArray TemporaryName(const QByteArray& target) {
+  const quint64 random = QRandomGenerator::global()->generate64();
+  return '.' + target + kTemporaryMark +
+         QByteArray::number(random, 16).rightJustified(kTemporaryDigits, '0') + kTemporaryEnd;
+}
+
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& target) {
+  const QByteArray prefix = '.' + target + kTemporaryMark;
+  const qsizetype end = qsizetype(sizeof kTemporaryEnd - 1);
+  if (entry.size() != prefix.size() + kTemporaryDigits + end || !entry.startsWith(prefix) ||
+      !entry.endsWith(kTemporaryEnd))
+    return false;
+  const QByteArrayView digits = QByteArrayView(entry).sliced(prefix.size(), kTemporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+QString StepFailed(const char* step, int error) {
+  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error),
+                                       QCoreApplication::translate("PlayerNameFile", step));
+}
+
+QString NotARegularFile(const QString& kind) {
+  //: %1: what the name file is ("a directory", "a named pipe", ...).
+  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+}
+
+QString ProtectedFromWriting(const QString& shown) {
+  //: %1: the file.
+  return QCoreApplication::translate(
+             "PlayerNameFile",
+             "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
+      .arg(shown);
+}
+
+TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
+  // A file that cannot be read whole to the record's end, for whatever
+  // reason, holds no name: an error is never taken for an empty one.
+  switch (read.State) {
+    case TSmallFile::Status::Ok:
+      return {NameFromRecord(read.Bytes), std::nullopt};
+    case TSmallFile::Status::Missing:
+      return {};
+    case TSmallFile::Status::NotRegular:
+      return {std::nullopt, notRegular};
+    default:
+      return {std::nullopt, SystemErrorText(read.Error)};
+  }
+}
+
+}  // namespace name_file_system
+
+namespace {
+
+// The place in the settings folder, or why there is none.
+TNameFilePlace SettingsPlace() {
+  const std::optional<QByteArray> settings = sys::SettingsFolder();
+  if (!settings)
+    return {{},
+            QCoreApplication::translate("PlayerNameFile",
+                                        "не найдена домашняя папка, где хранятся настройки")};
+  return {*settings + '/' + sys::kGameFolder + '/' + QFile::encodeName(kPlayerNameFile), {}};
+}
+
+// SavePlayerNameAt, where a missing file may be made only with mayCreate;
+// *nothingThere then says that nothing stood at path.
+std::optional<QString> SaveName(const QByteArray& path, const QString& name, bool mayCreate,
+                                bool* nothingThere) {
+  const std::optional<QByteArray> record = RecordFromName(name);
+  if (!record)
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "имя нельзя записать в кодировке Windows-1251");
+  sys::OpenedSite opened = sys::OpenSaveSite(path, mayCreate);
+  if (!opened.site) {
+    *nothingThere = opened.nothingThere;
+    return opened.refusal;
+  }
+  sys::SaveSite& site = *opened.site;
+  sys::RemoveLeftovers(site);
+
+  // The record goes to a temporary file beside the old one, which replaces
+  // it only when every byte has reached the disk.  Every step is checked: a
+  // write, the flush to the disk and even the close can fail (a full disk, a
+  // network file system), and then the old file stays as it was and the
+  // temporary file goes (the site removes it).
+  const auto Failed = [](const char* step, int error) { return sys::StepFailed(step, error); };
+  if (const int error = sys::CreateTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), error);
+  if (const int error = sys::CarryOverAccess(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), error);
+  for (qsizetype done = 0; done < record->size();) {
+    qsizetype written = 0;
+    if (const int error =
+            sys::WriteSome(site, record->constData() + done, record->size() - done, &written))
+      return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), error);
+    if (written == 0)
+      return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), sys::kDiskFull);
+    done += written;
+  }
+  if (const int error = sys::FlushTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), error);
+  if (const int error = sys::NameTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), error);
+  if (const int error = sys::CloseTemporary(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), error);
+
+  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
+  if (std::optional<QString> refusal = sys::CheckAgain(site)) return refusal;
+  if (const int error = sys::Replace(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), error);
+  if (const int error = sys::SyncFolder(site))
+    return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
+  return sys::KeepSaved(path);
+}
+
+}  // namespace
+
+std::function<void()> AfterPlayerNamePlaceChosen;
+
 TNameFilePlace PlayerNameFilePath() {
   const QByteArray here = QFile::encodeName(kPlayerNameFile);
   if (const int error = sys::LookAt(here); error == 0) {
@@ -58,24 +190,15 @@ TNameFilePlace PlayerNameFilePath() {
                                         "файл bulls.cfg в текущей папке недоступен: %1")
                 .arg(SystemErrorText(error))};
   }
-  const std::optional<QByteArray> settings = sys::SettingsFolder();
-  if (!settings)
-    return {{},
-            QCoreApplication::translate("PlayerNameFile",
-                                        "не найдена домашняя папка, где хранятся настройки")};
-  return {*settings + '/' + sys::kGameFolder + '/' + here, {}};
+  return SettingsPlace();
 }
 
-std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name) {
-  const std::optional<QByteArray> record = RecordFromName(name);
-  if (!record)
-    return QCoreApplication::translate("PlayerNameFile",
-                                       "имя нельзя записать в кодировке Windows-1251");
-  if (std::optional<QString> failure = sys::SaveRecord(path, *record)) return failure;
-  return sys::KeepSaved(path);
+std::optional<QString> SavePlayerNameAt(const QByteArray& path, const QString& name) {
+  bool nothingThere = false;
+  return SaveName(path, name, true, &nothingThere);
 }
 
-TNameLoad LoadPlayerName() {
+TNameLoad LoadPlayerNameWithinDeadline() {
   bool busy = false;
   TNameLoad failure;
   failure.state = TNameLoad::State::Failed;
@@ -107,17 +230,29 @@ TNameLoad LoadPlayerName() {
   return late;
 }
 
-TNameStore StorePlayerName(const QString& name) {
+TNameStore SavePlayerNameWithinDeadline(const QString& name) {
   bool busy = false;
   TNameStore failure;
   failure.reason = SystemErrorText(sys::kOutOfMemory);
   const std::optional<TNameStore> store = OnNameFile(
       [name] {
         TNameStore result;
-        const TNameFilePlace place = PlayerNameFilePath();
-        result.path = place.path;
+        TNameFilePlace place = PlayerNameFilePath();
+        if (AfterPlayerNamePlaceChosen) AfterPlayerNamePlaceChosen();
+        // The file in the current folder is written only while it is there:
+        // gone since it was looked at (someone else's link taken away), the
+        // name goes where it goes when nothing was ever there, and no new
+        // file is made in a folder that may be anybody's.
+        const bool here = place.path == QFile::encodeName(kPlayerNameFile);
+        bool nothingThere = false;
         std::optional<QString> reason = place.problem;
-        if (!reason) reason = SavePlayerName(place.path, name);
+        if (!reason) reason = SaveName(place.path, name, !here, &nothingThere);
+        if (here && nothingThere) {
+          place = SettingsPlace();
+          reason = place.problem;
+          if (!reason) reason = SaveName(place.path, name, true, &nothingThere);
+        }
+        result.path = place.path;
         result.state = reason ? TNameStore::State::Failed : TNameStore::State::Saved;
         result.reason = reason.value_or(QString());
         return result;
@@ -142,4 +277,11 @@ TNameStore StorePlayerName(const QString& name) {
 
 bool PlayerNameFileBusy() {
   return nameFileBusy;
+}
+
+bool WaitForPlayerNameFile(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (nameFileBusy && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !nameFileBusy;
 }

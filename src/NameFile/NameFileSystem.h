@@ -9,7 +9,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "PlayerNameFile.h"
+#include "SmallFile.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace name_file_system {
@@ -27,14 +31,87 @@ std::optional<QByteArray> SettingsFolder();
 // The game's own folder in it.
 extern const char kGameFolder[];
 
+// The game's own temporary file beside target while a save writes it: the
+// target's name hidden behind a dot, then ".zumbarok-", 16 hexadecimal
+// digits and ".tmp", a name no player gives a copy of a file.  A fresh one
+// each call.
+QByteArray TemporaryName(const QByteArray& target);
+// True when entry has the form of TemporaryName(target).  Only the form: a
+// file of that name is taken for a killed save's only when what it holds
+// could be one's too (SaveRecord's folder cleaning).
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& target);
+
+// The system's reason, and the step of the save it stopped at (a text
+// marked for translation in the context "PlayerNameFile").
+QString StepFailed(const char* step, int error);
+
+// The refusal of something that is not a regular file: kind says what it
+// is, in words that fit "это ..." ("каталог", "именованный канал", ...).
+QString NotARegularFile(const QString& kind);
+
+// The refusal of a file its owner protected from writing; shown is its
+// path as the player reads it.
+QString ProtectedFromWriting(const QString& shown);
+
+// The name read from the start of a file, or why there is none: a missing
+// file is none without a problem, and something that turned out not to be a
+// regular file is refused with notRegular.
+TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular);
+
 // The error code of "out of memory", for SystemErrorText.
 extern const int kOutOfMemory;
 
-// SavePlayerName once the name's record is made: writes it to the file at
-// path, replacing it whole or not at all.
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record);
+// The save, written once in NameFileCommon.cpp, runs these steps, which
+// each system does in its own way.  One save's place and temporary file, as
+// the system reaches them: a walk's folder and its last entry on the POSIX
+// systems, a resolved path on Windows.
+struct SaveSite;
+struct SaveSiteDeleter {
+  void operator()(SaveSite* site) const;
+};
+using SaveSitePtr = std::unique_ptr<SaveSite, SaveSiteDeleter>;
 
-// Once SaveRecord has saved the record at path: whatever else the system
+// The place a save to path goes to: links followed where they may be,
+// missing folders made, and what stands at the end checked (only nothing,
+// or a regular file that is not protected from writing, will do).  Where
+// nothing stands there the file is made only with mayCreate: else
+// nothingThere is set.  No site when the save may not go on; refusal then
+// says why.
+struct OpenedSite {
+  SaveSitePtr site;
+  std::optional<QString> refusal;
+  bool nothingThere = false;
+};
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate);
+
+// Removes what killed saves left beside the file (IsTemporaryName).
+void RemoveLeftovers(SaveSite& site);
+
+// The steps on the temporary file; each returns 0, or the system's error
+// code of what failed.
+int CreateTemporary(SaveSite& site);
+// The old file's permissions or access rules, to the temporary file.
+int CarryOverAccess(SaveSite& site);
+// Writes some of size bytes at data; *written says how many (0: the disk
+// is full).  A write that a signal interrupted is tried again.
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written);
+// Every byte written is on the disk.
+int FlushTemporary(SaveSite& site);
+// The temporary file gets its name, where it was made without one.
+int NameTemporary(SaveSite& site);
+int CloseTemporary(SaveSite& site);
+// Just before the replacement: what stands at the place now must still be
+// nothing or a regular file; otherwise why the save stops.
+std::optional<QString> CheckAgain(SaveSite& site);
+// The temporary file takes the old one's place in one step.
+int Replace(SaveSite& site);
+// The replacement itself is on the disk.
+int SyncFolder(SaveSite& site);
+
+// The error code of a full disk.
+extern const int kDiskFull;
+
+// Once a save has put the record at path: whatever else the system
 // needs for it to outlast the program (a browser keeps the page's files in
 // memory, and copies them to its own storage on request).  nullopt, or why
 // the record will not last.  KeepSaved.cpp on the desktop, KeepSavedWeb.cpp

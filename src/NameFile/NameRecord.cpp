@@ -42,10 +42,6 @@ QString NameFromRecord(QByteArrayView bytes) {
   return name;
 }
 
-std::optional<QString> ReadPlayerName(const QByteArray& path) {
-  return ReadPlayerNameFile(path).name;
-}
-
 std::optional<QByteArray> RecordFromName(QStringView name) {
   if (name.size() > kMaxNameLength) return std::nullopt;
   for (const QChar c : name) {

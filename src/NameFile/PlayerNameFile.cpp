@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Descriptor.h"
 #include "FileTrouble.h"
 #include "NameFileSystem.h"
 #include "SmallFile.h"
@@ -47,32 +47,6 @@ QString KindOfFile(mode_t mode) {
   if (S_ISSOCK(mode)) return QCoreApplication::translate("PlayerNameFile", "сокет");
   return QCoreApplication::translate("PlayerNameFile", "файл особого типа");
 }
-
-// A POSIX descriptor, closed on every way out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Gives the descriptor up; the caller closes it.
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // The system's rule for following a link (fs.protected_symlinks), applied
 // here whatever the system is set to: a link in a folder that is sticky and
@@ -233,26 +207,13 @@ std::optional<QString> Refusal(const Walked& w) {
     return QCoreApplication::translate("PlayerNameFile",
                                        "ссылка ведёт на %1 (%2), а не на обычный файл")
         .arg(kind, DisplayPath(w.shown));
-  //: %1: what the name file is ("a directory", "a named pipe", ...).
-  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
-}
-
-// The game's own temporary names: ".bulls.cfg.", then 8 hexadecimal digits.
-QByteArray TemporaryName(const QByteArray& target) {
-  return '.' + target + '.' +
-         QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-}
-
-bool IsTemporaryName(const QByteArray& entry, const QByteArray& target) {
-  const QByteArray prefix = '.' + target + '.';
-  if (!entry.startsWith(prefix) || entry.size() != prefix.size() + 8) return false;
-  return std::all_of(entry.begin() + prefix.size(), entry.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return name_file_system::NotARegularFile(kind);
 }
 
 // A save holds a lock on its temporary file while it writes it; one that
-// was killed holds none.  A temporary file of the player's own that nobody
-// holds and that has not changed for this long is what a killed save left.
+// was killed holds none.  A regular file of the player's own, under the
+// game's temporary name, holding no more than a record, that nobody holds
+// and that has not changed for this long is what a killed save left.
 constexpr int kStaleSeconds = 10;
 
 void RemoveStaleTemporaries(int folder, const QByteArray& target) {
@@ -266,12 +227,13 @@ void RemoveStaleTemporaries(int folder, const QByteArray& target) {
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(list)) {
     const QByteArray name(entry->d_name);
-    if (!IsTemporaryName(name, target)) continue;
+    if (!name_file_system::IsTemporaryName(name, target)) continue;
     const Fd file(
         ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (info.st_size > kNameRecordSize) continue;
     if (now - info.st_mtime < kStaleSeconds) continue;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save in progress
     ::unlinkat(folder, entry->d_name, 0);
@@ -303,7 +265,7 @@ class TemporaryFile {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
         return false;
       for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
-        const QByteArray name = TemporaryName(target);
+        const QByteArray name = name_file_system::TemporaryName(target);
         fd_ = Fd(::openat(folder_, name.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd_.valid())
@@ -326,7 +288,7 @@ class TemporaryFile {
     if (!name_.isEmpty()) return true;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QByteArray name = TemporaryName(target);
+      const QByteArray name = name_file_system::TemporaryName(target);
       int r = ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW);
       // Without /proc the descriptor itself, which needs more privileges.
       if (r != 0 && errno == ENOENT)
@@ -352,12 +314,6 @@ class TemporaryFile {
   Fd fd_;
   QByteArray name_;
 };
-
-// The system's reason, and the step it stopped at (marked for translation
-// where it is named).
-QString StepFailed(const char* step, int error) {
-  return QStringLiteral("%1 (%2)").arg(SystemErrorText(error), Tr(step));
-}
 
 // The home folder: $HOME when it is an absolute path, else the one the user
 // database gives; empty when there is none.
@@ -455,106 +411,141 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
     if (errno == ENOENT) return {};
     return {std::nullopt, SystemErrorText(errno)};
   }
-  // A file that cannot be read whole to the record's end, for whatever
-  // reason, holds no name: an error is never taken for an empty one.
-  const TSmallFile read = ReadSmallFileFrom(file.get(), kNameRecordSize);
-  switch (read.State) {
-    case TSmallFile::Status::Ok:
-      return {NameFromRecord(read.Bytes), std::nullopt};
-    case TSmallFile::Status::NotRegular:
-      return {std::nullopt,
-              QCoreApplication::translate("PlayerNameFile", "файл заменили во время чтения")};
-    default:
-      return {std::nullopt, SystemErrorText(read.Error)};
-  }
+  return name_file_system::NameFromRead(
+      ReadSmallFileFrom(file.get(), kNameRecordSize),
+      QCoreApplication::translate("PlayerNameFile", "файл заменили во время чтения"));
 }
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
-  if (path.isEmpty()) return SystemErrorText(ENOENT);
+// The path is followed entry by entry (links only where they may be
+// followed, missing folders made), and the file at its end is replaced
+// through the folder that was opened on the way, so that nothing swapped in
+// meanwhile changes where the record goes.  Only a regular file, or nothing,
+// may stand at the end.  It is checked again just before the rename; what
+// is left open is the moment between that check and the rename: only
+// someone who may write that folder can put something else there, and the
+// rename then replaces that entry, never what it links to, and never a
+// directory.
+struct SaveSite {
+  Walked w;
+  // The folder, readable, to list and sync it; a folder the player may
+  // write but not read is written through the descriptor of the walk,
+  // without either.
+  Fd readable;
+  int folder = -1;
+  std::optional<TemporaryFile> temporary;  // destroyed first: it removes itself
+};
 
-  // The path is followed entry by entry (links only where they may be
-  // followed, missing folders made), and the file at its end is replaced
-  // through the folder that was opened on the way, so that nothing swapped
-  // in meanwhile changes where the record goes.  Only a regular file, or
-  // nothing, may stand at the end.  It is checked again just before the
-  // rename; what is left open is the moment between that check and the
-  // rename: only someone who may write that folder can put something else
-  // there, and the rename then replaces that entry, never what it links to,
-  // and never a directory.
-  Walked w = Walk(path, true);
-  if (std::optional<QString> refusal = Refusal(w)) return refusal;
+void SaveSiteDeleter::operator()(SaveSite* site) const {
+  delete site;
+}
+
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
+  OpenedSite opened;
+  if (path.isEmpty()) {
+    opened.refusal = SystemErrorText(ENOENT);
+    return opened;
+  }
+  SaveSitePtr site(new SaveSite);
+  Walked& w = site->w;
+  w = Walk(path, mayCreate);
+  if (!mayCreate && (w.error == ENOENT || (w.error == 0 && !w.refusal && w.mode == 0))) {
+    opened.nothingThere = true;
+    opened.refusal = SystemErrorText(ENOENT);
+    return opened;
+  }
+  if ((opened.refusal = Refusal(w))) return opened;
   if (S_ISREG(w.mode)) {
     // Root may write any file, but a file without a write permission in
     // its mode is still one its owner protected.
     bool writable = (w.mode & 0222) != 0;
     if (writable && ::faccessat(w.folder.get(), w.name.constData(), W_OK, AT_EACCESS) != 0) {
-      if (errno == EROFS) return SystemErrorText(EROFS);
+      if (errno == EROFS) {
+        opened.refusal = SystemErrorText(EROFS);
+        return opened;
+      }
       writable = false;
     }
-    if (!writable)
-      //: %1: the file.
-      return QCoreApplication::translate(
-                 "PlayerNameFile",
-                 "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
-          .arg(DisplayPath(w.shown));
+    if (!writable) {
+      opened.refusal = ProtectedFromWriting(DisplayPath(w.shown));
+      return opened;
+    }
   }
+  site->readable = Fd(::openat(w.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  site->folder = site->readable.valid() ? site->readable.get() : w.folder.get();
+  opened.site = std::move(site);
+  return opened;
+}
 
-  // The folder, readable, to sync it; a folder the player may write but not
-  // read is written through the descriptor of the walk, without the sync.
-  Fd readable(::openat(w.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int folder = readable.valid() ? readable.get() : w.folder.get();
-  if (readable.valid()) RemoveStaleTemporaries(folder, w.name);
+void RemoveLeftovers(SaveSite& site) {
+  if (site.readable.valid()) RemoveStaleTemporaries(site.folder, site.w.name);
+}
 
-  // The record goes to a temporary file, which is renamed over the old one
-  // only when every byte has reached the disk.  Every step is checked: a
-  // write, the flush to the disk and even the close can fail (a full disk, a
-  // network file system), and then the old file stays.
-  TemporaryFile temporary(folder);
-  if (!temporary.Create(w.name))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
+int CreateTemporary(SaveSite& site) {
+  site.temporary.emplace(site.folder);
+  return site.temporary->Create(site.w.name) ? 0 : errno;
+}
+
+int CarryOverAccess(SaveSite& site) {
   struct stat old {};
-  if (::fstatat(folder, w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(old.st_mode) && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при переносе прав доступа"), errno);
-  for (qsizetype done = 0; done < record.size();) {
-    const ssize_t written =
-        ::write(temporary.fd(), record.constData() + done, size_t(record.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), errno);
-    if (written == 0) return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ENOSPC);
-    done += written;
-  }
-  // A file system that cannot sync (EINVAL) has nothing more to do.
-  if (::fdatasync(temporary.fd()) != 0 && errno != EINVAL)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), errno);
-  if (!temporary.Link(w.name))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"), errno);
-  if (!temporary.Close())
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), errno);
+  if (::fstatat(site.folder, site.w.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && ::fchmod(site.temporary->fd(), old.st_mode & 07777) != 0)
+    return errno;
+  return 0;
+}
 
-  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written) {
+  for (;;) {
+    const ssize_t n = ::write(site.temporary->fd(), data, size_t(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    *written = n;
+    return 0;
+  }
+}
+
+int FlushTemporary(SaveSite& site) {
+  // A file system that cannot sync (EINVAL) has nothing more to do.
+  if (::fdatasync(site.temporary->fd()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+int NameTemporary(SaveSite& site) {
+  return site.temporary->Link(site.w.name) ? 0 : errno;
+}
+
+int CloseTemporary(SaveSite& site) {
+  return site.temporary->Close() ? 0 : errno;
+}
+
+std::optional<QString> CheckAgain(SaveSite& site) {
+  Walked& w = site.w;
   struct stat now {};
-  if (::fstatat(folder, w.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(site.folder, w.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(now.st_mode))
       return QCoreApplication::translate("PlayerNameFile",
                                          "файл %1 заменили символической ссылкой во время записи")
           .arg(DisplayPath(w.shown));
     w.mode = now.st_mode;
-    if (std::optional<QString> refusal = Refusal(w)) return refusal;
-  } else if (errno != ENOENT) {
-    return SystemErrorText(errno);
+    return Refusal(w);
   }
-
-  if (::renameat(folder, temporary.name().constData(), folder, w.name.constData()) != 0)
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), errno);
-  temporary.Keep();
-  if (readable.valid()) {
-    if (const int error = SyncFolder(folder); error != 0)
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
-  }
+  if (errno != ENOENT) return SystemErrorText(errno);
   return std::nullopt;
 }
+
+int Replace(SaveSite& site) {
+  if (::renameat(site.folder, site.temporary->name().constData(), site.folder,
+                 site.w.name.constData()) != 0)
+    return errno;
+  site.temporary->Keep();
+  return 0;
+}
+
+int SyncFolder(SaveSite& site) {
+  return site.readable.valid() ? ::SyncFolder(site.folder) : 0;
+}
+
+const int kDiskFull = ENOSPC;
 
 }  // namespace name_file_system

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -68,36 +69,39 @@ struct TNameRead {
   std::optional<QString> problem;
 };
 TNameRead ReadPlayerNameFile(const QByteArray& path);
-// Just the name: ReadPlayerNameFile(path).name.
-std::optional<QString> ReadPlayerName(const QByteArray& path);
 
 // The kNameRecordSize-byte record of name.  nullopt when the name is longer
 // than kMaxNameLength or holds a character that is not storable.
 std::optional<QByteArray> RecordFromName(QStringView name);
 
-// Writes the record of name to the file at path, replacing it whole or not
-// at all: the old file stays as it was unless the new one was written in
-// full.  Missing folders are made (the settings folder, on the first save,
-// readable by the player alone).  A symbolic link that may be followed is
-// followed, and the file it leads to is replaced; only a regular file is ever
-// replaced: when path is, or leads to, a directory, a device, a FIFO or a
-// socket, nothing is written.  A file that is protected from writing (no
-// write permission in its mode, or none for the player) is kept as it is,
-// as a desktop's own file dialogs keep it unless told otherwise.
+// Writes the record of name to the file at path, at once, on the calling
+// thread (the windows use SavePlayerNameWithinDeadline), replacing it whole
+// or not at all: the old file stays as it was unless the new one was
+// written in full.  Missing folders are made (the settings folder, on the
+// first save, readable by the player alone on the POSIX systems).  A
+// symbolic link that may be followed is followed, and the file it leads to
+// is replaced; only a regular file is ever replaced: when path is, or leads
+// to, a directory, a device, a FIFO or a socket, nothing is written.  A file
+// that is protected from writing (no write permission in its mode or a
+// read-only attribute, or none for the player) is kept as it is, as a
+// desktop's own file dialogs keep it unless told otherwise.
 //
-// The record goes to a file that has no name until it is complete
-// (O_TMPFILE), or where the file system cannot make one, to a temporary
-// file of the game's own beside the target; what a save that was killed
-// left behind of the player's own is removed.  After the rename the folder
-// is synced too, so that a power cut cannot bring back the old name after
-// the game has said that the new one is saved.  nullopt on success,
-// otherwise why nothing was saved, in the game's language whatever the
-// process's locale.
-std::optional<QString> SavePlayerName(const QByteArray& path, const QString& name);
+// The record goes to a temporary file of the game's own beside the target
+// (TemporaryName in NameFileSystem.h, hidden), which replaces the old file
+// once every byte of it is on the disk; what a killed save left there is
+// removed by the next one.  On the POSIX systems the file has no name until
+// it is complete where the file system allows (O_TMPFILE), the old file's
+// permissions are carried over and the folder is synced after the rename,
+// so that a power cut cannot bring back the old name after the game has
+// said that the new one is saved; on Windows the old file's attributes and
+// access rules are carried over, and the move is written through.  nullopt
+// on success, otherwise why nothing was saved, in the game's language
+// whatever the process's locale.
+std::optional<QString> SavePlayerNameAt(const QByteArray& path, const QString& name);
 
 // The player-name file as the windows use it: every step, from choosing
 // the place to the last byte, runs on a thread of its own and is waited for
-// at most kFileDeadline (Deadline.h), so that a disk that stops answering
+// at most FileDeadline() (Deadline.h), so that a disk that stops answering
 // never leaves the window dead.  While an operation on the file is still
 // running after its deadline, no other one is started on it.
 struct TNameLoad {
@@ -107,7 +111,7 @@ struct TNameLoad {
   QString problem;  // with Failed
   QByteArray path;  // the file, when it is known
 };
-TNameLoad LoadPlayerName();
+TNameLoad LoadPlayerNameWithinDeadline();
 
 struct TNameStore {
   enum class State { Saved, Failed, NotAnswering, StillBusy };
@@ -115,13 +119,22 @@ struct TNameStore {
   QString reason;   // with Failed, NotAnswering and StillBusy
   QByteArray path;  // the file, when it is known
 };
-TNameStore StorePlayerName(const QString& name);
+TNameStore SavePlayerNameWithinDeadline(const QString& name);
 
 // True while an operation on the player-name file is still running after
 // its deadline.
 bool PlayerNameFileBusy();
 
-// For tests: when set, SavePlayerName calls it once the record stands in the
+// Waits while an operation on the player-name file is still running after
+// its deadline, at most `limit`: the game does so before it ends, so that a
+// save that is late but under way is not cut short.  True when none runs.
+bool WaitForPlayerNameFile(std::chrono::milliseconds limit);
+
+// For tests: when set, SavePlayerNameWithinDeadline calls it once the place is chosen,
+// before anything is written there.
+extern std::function<void()> AfterPlayerNamePlaceChosen;
+
+// For tests: when set, SavePlayerNameAt calls it once the record stands in the
 // temporary file, just before that file is checked and renamed over the old
 // one.
 extern std::function<void()> BeforePlayerNameCommit;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +16,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FileTrouble.h"
+#include "Handle.h"
 #include "NameFileSystem.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
@@ -26,41 +27,27 @@
 
 namespace {
 
+// A path as the system's calls take it: a full path longer than the old
+// limit of MAX_PATH characters goes in the form that has no limit (\\?\).
 std::wstring Native(const QString& path) {
-  return QDir::toNativeSeparators(path).toStdWString();
+  QString native = QDir::toNativeSeparators(path);
+  if (native.size() >= MAX_PATH - 12 && !native.startsWith(QStringLiteral("\\\\?\\"))) {
+    // The long form is taken as it is: "." and ".." must be gone before.
+    native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (native.size() > 2 && native[1] == u':' && native[2] == u'\\')
+      native.prepend(QStringLiteral("\\\\?\\"));
+    else if (native.startsWith(QStringLiteral("\\\\")))
+      native = QStringLiteral("\\\\?\\UNC\\") + native.mid(2);
+  }
+  return native.toStdWString();
 }
+
+// Every file the name file opens is opened with these: a named pipe that a
+// path leads to learns nothing of the player's identity.
+constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS;
 
 QString FromBytes(const QByteArray& path) {
   return QString::fromUtf8(path);
-}
-
-// Closes a Windows handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-  // False (GetLastError set) when closing reports an error.
-  bool Close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-// The system's reason, and the step it stopped at (marked for translation
-// where it is named).
-QString StepFailed(const char* step, DWORD error) {
-  return QStringLiteral("%1 (%2)").arg(SystemErrorText(int(error)),
-                                       QCoreApplication::translate("PlayerNameFile", step));
 }
 
 // Where a save to path lands, or why nothing may be written there.  What
@@ -71,12 +58,12 @@ QString StepFailed(const char* step, DWORD error) {
 struct SaveTarget {
   QString path;
   bool exists = false;
+  DWORD attributes = 0;  // of the file there
   std::optional<QString> refusal;
 };
 
 QString NotAFile(const QString& kind) {
-  //: %1: what the name file is ("a directory", "a named pipe", ...).
-  return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
+  return name_file_system::NotARegularFile(kind);
 }
 
 SaveTarget ResolveSaveTarget(const QString& path) {
@@ -88,9 +75,9 @@ SaveTarget ResolveSaveTarget(const QString& path) {
         NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
     return target;
   }
-  const Handle entry(::CreateFileW(Native(target.path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const Handle entry(::CreateFileW(
+      Native(target.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | kNoImpersonation, nullptr));
   if (entry.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A new file (and perhaps a new folder for it).
@@ -111,6 +98,11 @@ SaveTarget ResolveSaveTarget(const QString& path) {
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     target.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
+    return target;
+  }
+  target.attributes = info.dwFileAttributes;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    target.refusal = name_file_system::ProtectedFromWriting(ShownPath(path));
     return target;
   }
   // The file's real place, through any links.
@@ -148,8 +140,43 @@ DWORD MakeFolder(const QString& folder) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
 }
 
-// A temporary file beside the one it will replace, removed again unless it
-// was moved over it.
+// A replacement that another program holds up is tried this many times,
+// this far apart: well within the deadline of the save.
+constexpr int kReplaceAttempts = 6;
+constexpr DWORD kReplacePauseMs = 50;
+
+// How long a temporary file of the game's that nobody holds open must have
+// stood unchanged before it counts as what a killed save left.
+constexpr ULONGLONG kStaleTicks = 10ULL * 10'000'000;  // 10 s in 100 ns
+
+// Removes what killed saves left beside baseName in folder: files of the
+// game's temporary name, no larger than a record, unchanged for a while.
+// A save at work holds its own open without sharing, so it is not removed.
+void RemoveStaleTemporaries(const QString& folder, const QString& baseName) {
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern =
+      Native(QDir(folder).filePath(QStringLiteral(".%1.zumbarok-*.tmp").arg(baseName)));
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME nowTime{};
+  ::GetSystemTimeAsFileTime(&nowTime);
+  const auto Ticks = [](const FILETIME& t) {
+    return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  do {
+    const QString name = QString::fromWCharArray(found.cFileName);
+    if (!name_file_system::IsTemporaryName(name.toUtf8(), baseName.toUtf8())) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    if (found.nFileSizeHigh != 0 || found.nFileSizeLow > DWORD(kNameRecordSize)) continue;
+    if (Ticks(nowTime) - Ticks(found.ftLastWriteTime) < kStaleTicks) continue;
+    ::DeleteFileW(Native(QDir(folder).filePath(name)).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// A temporary file beside the one it will replace, hidden like the game's
+// other files there, removed again unless it was moved over it.
 class TemporaryFile {
  public:
   ~TemporaryFile() {
@@ -159,12 +186,12 @@ class TemporaryFile {
   // Creates it in folder under a fresh name; GetLastError says why not.
   bool Create(const QString& folder, const QString& baseName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString name = QStringLiteral(".%1.%2").arg(baseName).arg(
-          QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+      const QString name = QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
       const std::wstring path = Native(QDir(folder).filePath(name));
       // No one else may open it while it is written.
-      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+      // Writing its access rules too (CarryOverAccess).
+      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | kNoImpersonation, nullptr));
       if (file_.get() != INVALID_HANDLE_VALUE) {
         path_ = path;
         return true;
@@ -185,6 +212,16 @@ class TemporaryFile {
   std::wstring path_;
 };
 
+// A path that names one place whatever the current folder and drive: a
+// drive and its root (C:\...) or a share (\\server\share...).  Qt takes
+// "\folder", which lies on the current drive, for an absolute path too.
+bool IsFullPath(const QString& path) {
+  const QString p = QDir::fromNativeSeparators(path);
+  if (p.size() >= 3 && p[0].isLetter() && p[0].unicode() < 128 && p[1] == u':' && p[2] == u'/')
+    return true;
+  return p.size() > 2 && p.startsWith(QStringLiteral("//")) && p[2] != u'/';
+}
+
 }  // namespace
 
 namespace name_file_system {
@@ -203,7 +240,7 @@ std::optional<QByteArray> SettingsFolder() {
   // settings: %APPDATA%, as the user and scripts see it, else where the
   // system says it is.
   QString folder = qEnvironmentVariable("APPDATA");
-  if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+  if (!IsFullPath(folder)) {
     folder.clear();
     wchar_t* known = nullptr;
     if (SUCCEEDED(
@@ -236,73 +273,139 @@ QString DisplayPath(const QByteArray& path) {
 TNameRead ReadPlayerNameFile(const QByteArray& path) {
   if (path.isEmpty()) return {};
   const QString file = FromBytes(path);
-  // A file that cannot be read whole to the record's end, for whatever
-  // reason, holds no name: an error is never taken for an empty one.
   const TSmallFile read = ReadSmallFile(file, kNameRecordSize);
-  switch (read.State) {
-    case TSmallFile::Status::Ok:
-      return {NameFromRecord(read.Bytes), std::nullopt};
-    case TSmallFile::Status::Missing:
-      return {};
-    case TSmallFile::Status::NotRegular:
-      return {std::nullopt, NotAFile(QFileInfo(file).isDir()
-                                         ? QCoreApplication::translate("PlayerNameFile", "каталог")
-                                         : QCoreApplication::translate("PlayerNameFile",
-                                                                       "устройство или канал"))};
-    default:
-      return {std::nullopt, SystemErrorText(read.Error)};
-  }
+  if (read.State != TSmallFile::Status::NotRegular) return name_file_system::NameFromRead(read, {});
+  return {std::nullopt,
+          NotAFile(QFileInfo(file).isDir()
+                       ? QCoreApplication::translate("PlayerNameFile", "каталог")
+                       : QCoreApplication::translate("PlayerNameFile", "устройство или канал"))};
 }
 
 namespace name_file_system {
 
-std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& record) {
-  if (path.isEmpty()) return SystemErrorText(ERROR_FILE_NOT_FOUND);
+// What stands at the path is resolved to where it really lies (a link's
+// end) and replaced there; it is resolved again just before the move.
+struct SaveSite {
+  SaveTarget target;  // as the save began
+  SaveTarget now;     // just before the move
+  QString folder;
+  QString name;
+  TemporaryFile temporary;  // destroyed first: it removes itself
+};
 
-  const SaveTarget target = ResolveSaveTarget(FromBytes(path));
-  if (target.refusal) return target.refusal;
-
-  // The record goes to a temporary file beside the old one, which is moved
-  // over it only when every byte has reached the disk.  Every step is
-  // checked: a write, the flush and even the close can fail (a full disk, a
-  // network share), and then the old file stays as it was.
-  const QFileInfo info(target.path);
-  if (const DWORD error = MakeFolder(info.absolutePath()); error != 0)
-    //: %1: the system's reason; %2: the folder.
-    return QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
-        .arg(SystemErrorText(int(error)), ShownPath(info.absolutePath()));
-  TemporaryFile temporary;
-  if (!temporary.Create(info.absolutePath(), info.fileName()))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),
-                      ::GetLastError());
-  for (qsizetype done = 0; done < record.size();) {
-    DWORD written = 0;
-    if (!::WriteFile(temporary.get(), record.constData() + done, DWORD(record.size() - done),
-                     &written, nullptr))
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ::GetLastError());
-    if (written == 0)
-      return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при записи"), ERROR_DISK_FULL);
-    done += written;
-  }
-  if (!::FlushFileBuffers(temporary.get()))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе на диск"), ::GetLastError());
-  if (!temporary.Close())
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при закрытии файла"), ::GetLastError());
-
-  if (BeforePlayerNameCommit) BeforePlayerNameCommit();
-  // Checked again just before the move: what stands there now must still be
-  // nothing or a file on a disk.
-  const SaveTarget now = ResolveSaveTarget(target.path);
-  if (now.refusal) return now.refusal;
-
-  // A move within a folder replaces the old file in one step; write-through
-  // returns only once the move is on the disk.
-  if (!::MoveFileExW(temporary.path().c_str(), Native(target.path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"),
-                      ::GetLastError());
-  temporary.Keep();
-  return std::nullopt;
+void SaveSiteDeleter::operator()(SaveSite* site) const {
+  delete site;
 }
+
+OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
+  OpenedSite opened;
+  if (path.isEmpty()) {
+    opened.refusal = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    return opened;
+  }
+  SaveSitePtr site(new SaveSite);
+  site->target = ResolveSaveTarget(FromBytes(path));
+  if ((opened.refusal = site->target.refusal)) return opened;
+  if (!site->target.exists && !mayCreate) {
+    opened.nothingThere = true;
+    opened.refusal = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    return opened;
+  }
+  const QFileInfo info(site->target.path);
+  site->folder = info.absolutePath();
+  site->name = info.fileName();
+  if (const DWORD error = MakeFolder(site->folder); error != 0) {
+    //: %1: the system's reason; %2: the folder.
+    opened.refusal = QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
+                         .arg(SystemErrorText(int(error)), ShownPath(site->folder));
+    return opened;
+  }
+  opened.site = std::move(site);
+  return opened;
+}
+
+void RemoveLeftovers(SaveSite& site) {
+  RemoveStaleTemporaries(site.folder, site.name);
+}
+
+int CreateTemporary(SaveSite& site) {
+  return site.temporary.Create(site.folder, site.name) ? 0 : int(::GetLastError());
+}
+
+// The old file's access rules go with the name, as its permissions do on
+// the POSIX systems: a file the player had shared or locked down stays so.
+int CarryOverAccess(SaveSite& site) {
+  if (!site.target.exists) return 0;
+  const std::wstring old = Native(site.target.path);
+  DWORD size = 0;
+  ::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  if (size == 0) return 0;  // nothing to carry over
+  std::vector<char> rules(size);
+  if (!::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, rules.data(), size, &size))
+    return 0;
+  if (!::SetKernelObjectSecurity(site.temporary.get(), DACL_SECURITY_INFORMATION, rules.data()))
+    return int(::GetLastError());
+  return 0;
+}
+
+int WriteSome(SaveSite& site, const char* data, qsizetype size, qsizetype* written) {
+  DWORD done = 0;
+  if (!::WriteFile(site.temporary.get(), data, DWORD(size), &done, nullptr))
+    return int(::GetLastError());
+  *written = done;
+  return 0;
+}
+
+int FlushTemporary(SaveSite& site) {
+  return ::FlushFileBuffers(site.temporary.get()) ? 0 : int(::GetLastError());
+}
+
+// It has had its name from the start.
+int NameTemporary(SaveSite&) {
+  return 0;
+}
+
+int CloseTemporary(SaveSite& site) {
+  return site.temporary.Close() ? 0 : int(::GetLastError());
+}
+
+std::optional<QString> CheckAgain(SaveSite& site) {
+  site.now = ResolveSaveTarget(site.target.path);
+  return site.now.refusal;
+}
+
+// The temporary file is moved over the old one in one step, write-through,
+// so that the call returns only once the move is on the disk.  A program
+// that holds the old file for a moment (an indexer, a virus scanner) is
+// waited for a little.  (ReplaceFileW would keep more of the old file, but
+// where it fails it can leave files of its own behind.)
+int Replace(SaveSite& site) {
+  const std::wstring final = Native(site.target.path);
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+    if (attempt > 0) ::Sleep(kReplacePauseMs);
+    if (::MoveFileExW(site.temporary.path().c_str(), final.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = 0;
+      break;
+    }
+    error = ::GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
+  }
+  if (error != 0) return int(error);
+  site.temporary.Keep();
+  // The file is not hidden as its temporary was, unless it was before.
+  const DWORD attributes =
+      site.now.exists ? site.now.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY) : 0;
+  ::SetFileAttributesW(final.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+  return 0;
+}
+
+// The move was written through.
+int SyncFolder(SaveSite&) {
+  return 0;
+}
+
+const int kDiskFull = ERROR_DISK_FULL;
 
 }  // namespace name_file_system

@@ -5,21 +5,31 @@
 
 #include "Accessibility.h"
 
-// The icon's pixels: a C array named zumbarok_xpm.  This is the one unit
-// that includes it.
-#include "zumbarok.xpm"
+// The icon's pixels, made at build time: 32x32 the XPM as drawn, 64 and 128
+// the scalable drawing rendered, for high-dpi screens.  Made into pixmaps
+// directly, they need no image reader: none of Qt's image format plugins or
+// icon engines is loaded for them.  This is the one unit that includes them.
+#include "ZumbarokIconPixels.h"
 
 TAboutBox* AboutBox = nullptr;
 
+namespace {
+
+QPixmap IconPixmap(const ZumbarokIconPixels& pixels) {
+  // The image only borrows the pixels; the pixmap is a copy of its own.
+  return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.argb), pixels.size,
+                                   pixels.size, QImage::Format_ARGB32_Premultiplied));
+}
+
+}  // namespace
+
 QPixmap ZumbarokPixmap() {
-  return QPixmap(zumbarok_xpm);
+  return IconPixmap(kZumbarokIconPixels[0]);
 }
 
 QIcon ZumbarokIcon() {
-  QIcon icon(ZumbarokPixmap());
-  // The scalable drawing rendered larger at build time, for high-dpi screens.
-  for (int size : {64, 128})
-    icon.addFile(QStringLiteral(":/icons/zumbarok-%1.png").arg(size), QSize(size, size));
+  QIcon icon;
+  for (const ZumbarokIconPixels& pixels : kZumbarokIconPixels) icon.addPixmap(IconPixmap(pixels));
   return icon;
 }
 

@@ -111,7 +111,7 @@ void TPropertiesBox::Button1Click(QObject*) {
   PlayerName = Edit1->text();
   // Waits a second at most: a disk that does not answer by then is told of,
   // and the dialog and the game go on.
-  const TNameStore store = StorePlayerName(PlayerName);
+  const TNameStore store = SavePlayerNameWithinDeadline(PlayerName);
   const QString file = store.path.isEmpty() ? kPlayerNameFile : DisplayPath(store.path);
   if (store.state == TNameStore::State::Saved) {
     if (Form1 != nullptr) Form1->NameFileProblem.clear();

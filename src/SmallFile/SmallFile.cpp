@@ -13,24 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Descriptor.h"
 #include "FileTrouble.h"
 
 namespace {
-
-// Closes a POSIX descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 TSmallFile Failed(TSmallFile::Status state, int error = 0) {
   TSmallFile result;
@@ -50,7 +36,7 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
     return Failed(TSmallFile::Status::OpenFailed, errno);
   }
   if (!S_ISREG(st.st_mode)) return Failed(TSmallFile::Status::NotRegular);
-  const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Fd file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     if (errno == ENOENT) return Failed(TSmallFile::Status::Missing);
     return Failed(TSmallFile::Status::OpenFailed, errno);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "FileTrouble.h"
+#include "Handle.h"
 #include "SmallFile.h"
 #include "WindowsPaths.h"
 
@@ -17,21 +18,6 @@ namespace {
 
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
 constexpr DWORD kDiskQuotaExceeded = 1295;
-
-// Closes a Windows handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 TSmallFile Failed(TSmallFile::Status state, DWORD error = 0) {
   TSmallFile result;
@@ -44,7 +30,6 @@ bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
-
 
 }  // namespace
 
@@ -75,10 +60,11 @@ TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(TSmallFile::Status::NotRegular);
   // Others may go on reading, writing, renaming or deleting the file while
-  // it is read: the game never holds anyone up.
-  const Handle file(::CreateFileW(name.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // it is read: the game never holds anyone up.  A named pipe that the path
+  // leads to after all learns nothing of the player's identity.
+  const Handle file(::CreateFileW(
+      name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) return Failed(TSmallFile::Status::Missing);

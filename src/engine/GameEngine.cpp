@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GameEngine.h"
 
+#include "SearchDraw.h"
+
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -13,19 +15,13 @@
 
 namespace {
 
-// A 64-bit multiplicative congruential generator (Lehmer); each output is
-// the top 31 bits of the state.  One multiplication a draw: the search draws
-// several digits in every pass, and keeps the state in a register meanwhile.
-constexpr std::uint64_t kMultiplier = 0xF1357AEA2E62A9C5ull;
+// The generator (SearchDraw.h) keeps its state here.  One multiplication a
+// draw: the search draws several digits in every pass, and keeps the state in
+// a register meanwhile.
 std::uint64_t generatorState = 1;
 
-// The state after one more draw, and the value that draw yields.
-constexpr std::uint64_t Advance(std::uint64_t state) {
-  return state * kMultiplier;
-}
-constexpr std::uint32_t Output(std::uint64_t state) {
-  return static_cast<std::uint32_t>(state >> 33);
-}
+using draw::Advance;
+using draw::Output;
 
 inline std::uint32_t NextRandom() {
   generatorState = Advance(generatorState);
@@ -160,10 +156,6 @@ void TGameEngine::PruneOnZeroBulls() {
   }
 }
 
-void TGameEngine::LevelOutOfRange(int a) {
-  throw EngineInternalError("level out of range: " + std::to_string(a));
-}
-
 // A randomized depth-first search over the positions, left to right.  Level L
 // is the state in which position L is chosen: which digits may still stand at
 // positions L..N, and how many bulls and cows of each earlier answer the
@@ -187,7 +179,10 @@ void TGameEngine::LevelOutOfRange(int a) {
 //   choice takes one from every count it touches in a few word operations,
 //   and each level keeps the sets of answers whose count is 0 or 1: the test
 //   of a choice is a few ANDs, however many moves were played.
-// - The generator's state stays in a register for the whole search.
+// - The digits are drawn by one of the draws of SearchDraw.h: the portable
+//   one keeps the generator's state in a register for the whole search; the
+//   vector ones draw 64 outputs ahead and take the first open one without a
+//   branch per output.  The CPU's fastest is chosen at start.
 // Guesses, passes and the strikes in level 0 are those of the plain algorithm
 // (ReferenceSearch) for the same random numbers.  Levels 1..N of the record,
 // which that algorithm works in and which nothing reads afterwards, are left
@@ -252,12 +247,19 @@ struct LevelCounts {
   }
 };
 
-}  // namespace
 
-void TGameEngine::SearchGuess() {
-  CheckMove();
-  const int n = Digits;
-  const int m = Move;
+[[noreturn, gnu::noinline]] void NoNumberAgrees() {
+  throw EngineInternalError("no number agrees with the answers");
+}
+
+// The search with one of the draws of SearchDraw.h; e's move and digit count
+// are checked.
+template <class Draw>
+inline void Search(TGameEngine& e) {
+  const int n = e.Digits;
+  const int m = e.Move;
+  auto& ComputerGuesses = e.ComputerGuesses;
+  auto& Candidates = e.Candidates;
   TCell* const g = ComputerGuesses[m];
   const Moves earlier = ((Moves{1} << (m - 1)) - 1) << 1;  // moves 1..m-1
 
@@ -282,8 +284,8 @@ void TGameEngine::SearchGuess() {
       every[j].word[1] |= kEverywhere[d].word[1];
     }
     for (int k = 0; k < 4; ++k) {
-      level[1].bulls.plane[k] |= static_cast<Moves>((RemainingBulls[0][j] >> k) & 1) << j;
-      level[1].cows.plane[k] |= static_cast<Moves>((RemainingCows[0][j] >> k) & 1) << j;
+      level[1].bulls.plane[k] |= static_cast<Moves>((e.RemainingBulls[0][j] >> k) & 1) << j;
+      level[1].cows.plane[k] |= static_cast<Moves>((e.RemainingCows[0][j] >> k) & 1) << j;
     }
   }
   level[1].Classify(earlier);
@@ -299,11 +301,11 @@ void TGameEngine::SearchGuess() {
         rows[1].word[RowWord(q)] |= std::uint64_t{1} << (RowShift(q) + d);
   open[1] = static_cast<unsigned>(rows[1].word[0] & kTenBits);
 
-  std::uint64_t state = generatorState;
+  Draw draw(generatorState);
   std::uint64_t passes = 0;
   // Level 0 keeps what this search struck at position 1.
   auto finish = [&] {
-    generatorState = state;
+    generatorState = draw.State();
     passCount += passes;
     for (int d = 0; d < 10; ++d)
       if (((open[1] >> d) & 1) == 0) Candidates[0][1][d] = 0;
@@ -317,18 +319,14 @@ void TGameEngine::SearchGuess() {
       // Dead end: take back the digit at p-1.
       if (p == 1) {
         finish();
-        throw EngineInternalError("no number agrees with the answers");
+        NoNumberAgrees();
       }
       --p;
       open[p] &= ~(1u << g[p]);
       continue;
     }
 
-    unsigned d;
-    do {
-      state = Advance(state);
-      d = Output(state) % 10;
-    } while (((choices >> d) & 1) == 0);
+    const unsigned d = draw.Next(choices);
     g[p] = static_cast<TCell>(d);
 
     // d takes a bull from the moves whose guess has it at p, a cow from the
@@ -377,4 +375,91 @@ void TGameEngine::SearchGuess() {
     open[p] = static_cast<unsigned>(r.word[RowWord(p)] >> RowShift(p)) & kTenBits;
   }
   finish();
+}
+
+// Each path's search is one function compiled for its instructions, with the
+// draw and everything else the search calls inlined into it, so that the
+// game runs on any x86-64 and takes the vector path only where the CPU has
+// it.
+void SearchPortable(TGameEngine& e) {
+  Search<draw::Portable>(e);
+}
+
+#ifdef ZUMBAROK_VECTOR_DRAW
+[[gnu::target(ZUMBAROK_AVX2), gnu::flatten]] void SearchAvx2(TGameEngine& e) {
+  Search<draw::Avx2>(e);
+}
+
+[[gnu::target(ZUMBAROK_AVX512), gnu::flatten]] void SearchAvx512(TGameEngine& e) {
+  Search<draw::Avx512>(e);
+}
+#endif
+
+using SearchFunction = void (*)(TGameEngine&);
+
+SearchFunction PathFunction(TSearchPath path) {
+  switch (path) {
+#ifdef ZUMBAROK_VECTOR_DRAW
+    case TSearchPath::Avx2:
+      return SearchAvx2;
+    case TSearchPath::Avx512:
+      return SearchAvx512;
+#endif
+    default:
+      return SearchPortable;
+  }
+}
+
+TSearchPath FastestPath() {
+  for (const TSearchPath path : {TSearchPath::Avx512, TSearchPath::Avx2})
+    if (SearchPathAvailable(path)) return path;
+  return TSearchPath::Portable;
+}
+
+TSearchPath searchPath = FastestPath();
+SearchFunction searchFunction = PathFunction(searchPath);
+
+}  // namespace
+
+bool SearchPathAvailable(TSearchPath path) {
+  switch (path) {
+    case TSearchPath::Portable:
+      return true;
+#ifdef ZUMBAROK_VECTOR_DRAW
+    case TSearchPath::Avx2:
+      return draw::HasAvx2();
+    case TSearchPath::Avx512:
+      return draw::HasAvx512();
+#endif
+    default:
+      return false;
+  }
+}
+
+const char* SearchPathName(TSearchPath path) {
+  switch (path) {
+    case TSearchPath::Portable:
+      return "portable";
+    case TSearchPath::Avx2:
+      return "avx2";
+    case TSearchPath::Avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+TSearchPath SearchPath() {
+  return searchPath;
+}
+
+bool SetSearchPath(TSearchPath path) {
+  if (!SearchPathAvailable(path)) return false;
+  searchPath = path;
+  searchFunction = PathFunction(path);
+  return true;
+}
+
+void TGameEngine::SearchGuess() {
+  CheckMove();
+  searchFunction(*this);
 }

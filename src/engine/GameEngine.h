@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 using TCell = std::int32_t;
@@ -22,7 +21,6 @@ inline constexpr int kMaxDigits = 9;
 // zumbarok-sim took 15.  63 leaves a wide margin.  Going beyond it raises
 // EngineInternalError instead of touching memory outside a table.
 inline constexpr int kMaxMoves = 63;
-static_assert((kMaxMoves + 1) % 8 == 0, "CopyLevel copies the counts in blocks of 8");
 
 // A broken invariant inside the engine: a move beyond the tables, a digit
 // count outside 1..9, or answers that no number agrees with.  The game cannot
@@ -79,37 +77,11 @@ class TGameEngine {
   void ComputerMove();
   void SearchGuess();
   void PruneOnZeroBulls();
-  // Copies level a to level a + 1: the candidate rows the next level reads
-  // (positions a + 1..Digits) and the counts of moves 1..Move - 1.
-  void CopyLevel(int a);
-  // Whether any digit is left at the level's own position.
-  bool HasCandidate(int a) const;
 
  private:
-  [[noreturn, gnu::noinline]] static void LevelOutOfRange(int a);
   void CheckDigits() const;
   void CheckMove() const;
 };
-
-// The two level operations of the tables, as the plain algorithm states them.
-// The engine's own search keeps its levels as bit masks and needs neither.
-inline void TGameEngine::CopyLevel(int a) {
-  if (a < 0 || a >= Digits) LevelOutOfRange(a);
-  // Rows and counts are copied in fixed-size blocks, which compile to a few
-  // plain moves.
-  for (int q = a + 1; q <= Digits; ++q)
-    std::memcpy(Candidates[a + 1][q], Candidates[a][q], sizeof Candidates[a][q]);
-  for (int j = 0; j < Move; j += 8) {  // moves 1..Move-1, in rows of 64 cells
-    std::memcpy(&RemainingBulls[a + 1][j], &RemainingBulls[a][j], 8 * sizeof(TCell));
-    std::memcpy(&RemainingCows[a + 1][j], &RemainingCows[a][j], 8 * sizeof(TCell));
-  }
-}
-
-inline bool TGameEngine::HasCandidate(int a) const {
-  // Cells are 0 or 1; one look at all ten avoids a branch per digit.
-  const TCell* c = Candidates[a][a];
-  return (c[0] | c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7] | c[8] | c[9]) == 1;
-}
 
 // Numbers and their digits: row[1..digits] holds the digits of a number, the
 // most significant first.  Every number of the game has at most 9 digits.
@@ -127,6 +99,16 @@ inline void SplitNumber(TCell value, int digits, TCell* row) {
     value %= power;
   }
 }
+
+// The ways the search can draw its digits: every path makes the same
+// guesses in the same passes and leaves the random source in the same state.
+// The search takes the fastest path the CPU runs unless told otherwise.
+enum class TSearchPath { Portable, Avx2, Avx512 };
+bool SearchPathAvailable(TSearchPath path);  // on this CPU, in this build
+const char* SearchPathName(TSearchPath path);  // "portable", "avx2", "avx512"
+TSearchPath SearchPath();
+// False, with the path unchanged, where the path is not available.
+bool SetSearchPath(TSearchPath path);
 
 // Number of passes the search has made in this process; statistics only.
 std::uint64_t SearchPassCount();

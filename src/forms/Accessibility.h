@@ -2,7 +2,7 @@
 // What a screen reader learns of the game's windows.
 //
 // Qt gives every widget an accessible interface of its own; these rules
-// (A1 to A4, apart from the form layer's numbered rules) change what the
+// (A1 to A8, apart from the form layer's numbered rules) change what the
 // game needs changed, once for every window:
 //
 // A1. A top-level window of the game is an application window (a frame) and a

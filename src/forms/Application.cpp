@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -32,12 +34,67 @@ bool MenuBarKeys(const QWidget* widget) {
   return widget->hasFocus() || (popup != nullptr && popup->parentWidget() == widget);
 }
 
+// A standard icon of the style, made the first time it is drawn or measured.
+// Qt reads each of its standard icons from an image file as the icon is
+// made, and reading the first loads every image format plugin there is; the
+// menu bar asks for its extension button's icon as it is built, though the
+// button is seldom shown.
+class DeferredIcon : public QIconEngine {
+ public:
+  DeferredIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Real().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  // Device pixels, one to one (QIcon::pixmap without a ratio would take the
+  // screen's).
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().pixmap(size, 1.0, mode, state);
+  }
+  // `size` is in device pixels already: the real icon is asked for the same
+  // size in device-independent pixels at `scale`.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Real().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Real().availableSizes(mode, state);
+  }
+  bool isNull() override { return Real().isNull(); }
+  QString key() const override { return QStringLiteral("zumbarok-deferred"); }
+  QIconEngine* clone() const override { return new DeferredIcon(*this); }
+
+ private:
+  // The style's own icon; none once the style is gone.
+  QIcon& Real() {
+    if (!made_ && style_ != nullptr) {
+      real_ = style_->standardIcon(which_);
+      made_ = true;
+    }
+    return real_;
+  }
+
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  QIcon real_;
+  bool made_ = false;
+};
+
 // Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
-// only F10 selects the menu bar (rule 13); a menu's arrow keys stop at its
-// items that are not available as well, framed when reached.
+// only F10 selects the menu bar (rule 13, its second half); a menu's arrow
+// keys stop at its items that are not available as well, framed when
+// reached.
 class GameStyle : public QProxyStyle {
  public:
   GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  // Made as they are first drawn; the base style's icon for a control does
+  // not depend on the control.
+  QIcon standardIcon(StandardPixmap which, const QStyleOption*, const QWidget*) const override {
+    return QIcon(new DeferredIcon(baseStyle(), which));
+  }
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
     if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;

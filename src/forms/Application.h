@@ -75,6 +75,7 @@ class TApplication {
 
 extern TApplication* Application;
 
-// Rule 13: selects the menu bar's first menu without opening it and gives
-// the menu bar the keyboard, or leaves it when it is selected already.
+// Rule 13, its second half (F10): selects the menu bar's first menu without
+// opening it and gives the menu bar the keyboard, or leaves it when it is
+// selected already.
 void SelectMenuBar(QMenuBar* bar);

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
@@ -101,8 +102,9 @@ void TLabel::paintEvent(QPaintEvent* e) {
 }
 
 // The reader of a disabled memo: the same lines, read-only, with a caret the
-// keyboard moves.  It paints nothing that could be seen (the memo above it
-// covers it) and passes its keys on as the memo does.
+// keyboard moves.  The memo above it covers it, so it paints nothing and has
+// no scroll bars (each repaint of the window would paint them beneath the
+// memo's), and passes its keys on as the memo does.
 class TMemo::Reader : public QPlainTextEdit {
  public:
   explicit Reader(TMemo* memo) : QPlainTextEdit(memo->parentWidget()), memo_(memo) {
@@ -113,9 +115,13 @@ class TMemo::Reader : public QPlainTextEdit {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
 
  protected:
+  void paintEvent(QPaintEvent*) override {}
+
   void keyPressEvent(QKeyEvent* e) override {
     if (memo_->OnReaderKeyPress) {
       QChar key = KeyChar(e);
@@ -133,8 +139,28 @@ class TMemo::Reader : public QPlainTextEdit {
   TMemo* memo_;
 };
 
+namespace {
+
+// A memo's scroll bar, repainted only when it looks different.  Each line
+// added to a log that does not scroll yet changes the bar's page step, for
+// which Qt repaints it although a bar without a range looks the same at any
+// page step; painting it took about 0.3 ms, twice a move in each log.
+class MemoScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderStepsChange && minimum() == maximum()) return;
+    QScrollBar::sliderChange(change);
+  }
+};
+
+}  // namespace
+
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
     : QPlainTextEdit(parent), reader_(new Reader(this)) {
+  setVerticalScrollBar(new MemoScrollBar(Qt::Vertical, this));
   setGeometry(left, top, width, height);
   setReadOnly(true);
   // A caret the keyboard moves, as in any read-only edit control: Up and
@@ -158,20 +184,15 @@ QPlainTextEdit* TMemo::DisabledReader() const {
 
 void TMemo::UpdateReader() {
   reader_->setAccessibleName(accessibleName());
-  if (isEnabled()) {
-    // Rule 1: the focus it holds goes to the window itself.
+  if (!isEnabled() && reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+  // The reader is reached only while the log is disabled and holds
+  // something (an empty one, before the first game, is not); otherwise, by
+  // rule 1, the focus it holds goes to the window itself.
+  if (isEnabled() || toPlainText().isEmpty()) {
     QWidget* w = window();
     if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
     reader_->setFocusPolicy(Qt::NoFocus);
-    reader_->clear();
-    return;
-  }
-  if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
-  // A log with nothing in it (before the first game) is not reached.
-  if (toPlainText().isEmpty()) {
-    QWidget* w = window();
-    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
-    reader_->setFocusPolicy(Qt::NoFocus);
+    if (isEnabled()) reader_->clear();
     return;
   }
   reader_->setFocusPolicy(Qt::StrongFocus);

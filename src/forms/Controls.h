@@ -44,7 +44,8 @@ class TButton : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
-  void initStyleOption(QStyleOptionButton* option) const override;  // rule 13
+  // Rule 13, its first half: a focused button looks focused.
+  void initStyleOption(QStyleOptionButton* option) const override;
 };
 
 class TLabel : public QLabel {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GameFont.h"
 
-#include <QFile>
+#include <QResource>
 #include <QFontDatabase>
 #include <QtEndian>
 
@@ -60,13 +60,13 @@ std::vector<Table> Tables(const QByteArray& font) {
 // The sum of a table's big-endian 32-bit words, the last one padded with
 // zeros, as the table directory and the head table's adjustment count.
 quint32 CheckSum(const QByteArray& data) {
+  // Whole words at once (the start sums both faces, 800 KB), then the rest.
+  const char* bytes = data.constData();
+  const qsizetype whole = data.size() / 4 * 4;
   quint32 sum = 0;
-  for (qsizetype i = 0; i < data.size(); i += 4) {
-    quint32 word = 0;
-    for (qsizetype k = i; k < i + 4; ++k)
-      word = (word << 8) | (k < data.size() ? quint8(data[k]) : 0u);
-    sum += word;
-  }
+  for (qsizetype i = 0; i < whole; i += 4) sum += qFromBigEndian<quint32>(bytes + i);
+  for (qsizetype k = whole; k < data.size(); ++k)
+    sum += quint32(quint8(bytes[k])) << (24 - 8 * (k - whole));
   return sum;
 }
 
@@ -190,14 +190,27 @@ QByteArray RenamedFont(const QByteArray& font, const QString& family) {
   return out;
 }
 
+namespace {
+
+// A resource's bytes: read in place where it is stored as it is (the fonts
+// are), else unpacked.
+QByteArray ResourceBytes(const QResource& resource) {
+  if (resource.compressionAlgorithm() == QResource::NoCompression)
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   resource.size());
+  return resource.uncompressedData();
+}
+
+}  // namespace
+
 QString GameFontFamily() {
   static const QString family = [] {
     const QString name = QString::fromLatin1(kFamily);
     bool registered = false;
     for (const char* file : kGameFontFiles) {
-      QFile f(QString::fromLatin1(file));
+      const QResource resource(QString::fromLatin1(file));
       const QByteArray renamed =
-          f.open(QIODevice::ReadOnly) ? RenamedFont(f.readAll(), name) : QByteArray();
+          resource.isValid() ? RenamedFont(ResourceBytes(resource), name) : QByteArray();
       const int id = renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed);
       if (QFontDatabase::applicationFontFamilies(id).contains(name))
         registered = true;

@@ -2,7 +2,6 @@
 #include "Guards.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
@@ -68,14 +67,7 @@ void TTerminationSignals::Terminate() {
   char drain[64];
   while (::read(pipe_[0], drain, sizeof drain) > 0) {
   }
-  if (Application != nullptr) Application->Terminate();
-  // A message box runs a loop of its own that Terminate does not know: each
-  // one open is answered as by its close box, so that the handler that
-  // showed it runs to its end and the loops beneath it can end.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
-  }
+  EndTheGame();
 }
 
 void IgnoreBrokenPipes() {

@@ -24,7 +24,10 @@ class QWidget;
 // The signal handler only writes a byte to a pipe, which is all it may
 // safely do; the event loop reads the pipe and calls
 // TApplication::Terminate.  A save that is under way when the signal comes
-// thus runs to its end before anything else happens.  A signal that was
+// thus runs to its end, or to its deadline, before anything else happens;
+// one that still runs after its deadline is given that long once more
+// before the process ends (FinishFileWork), and what it leaves where the
+// disk never answers again is removed by a later save.  A signal that was
 // ignored when this object was made (nohup, a shell's background job) stays
 // ignored.  The handler stays installed after the object has gone, doing
 // nothing: the process is then on its way out, and a second signal must not
@@ -45,6 +48,17 @@ class TTerminationSignals : public QObject {
   int pipe_[2] = {-1, -1};
   QSocketNotifier* notifier_ = nullptr;
 };
+
+// Called before the process ends at once at the session's end (Windows):
+// waits, within its deadline, for file work still under way.  main sets it;
+// empty, nothing is waited for.
+extern std::function<void()> FinishFileWork;
+
+// Ends the application as its Exit command does, on the user-interface
+// thread: the handler that runs finishes, every modal loop ends as
+// cancelled, and the main loop ends.  What a signal or the session's end
+// comes to.
+void EndTheGame();
 
 // A write to a pipe or socket whose reader has gone (the game's error
 // output piped into a launcher that closed its end) fails with EPIPE instead

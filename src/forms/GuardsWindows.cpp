@@ -5,7 +5,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
-#include <QDialog>
 #include <QMetaObject>
 
 #include <windows.h>
@@ -33,19 +32,6 @@ bool ended = false;
 // process when the handler returns, and after 5 s at the latest.
 constexpr std::chrono::milliseconds kCloseGrace{4000};
 
-// Ends the application as its Exit command does: the handler that runs
-// finishes, every modal loop ends as cancelled, and the main loop ends.
-void EndTheGame() {
-  if (Application != nullptr) Application->Terminate();
-  // A message box runs a loop of its own that Terminate does not know: each
-  // one open is answered as by its close box, so that the handler that
-  // showed it runs to its end and the loops beneath it can end.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
-  }
-}
-
 BOOL WINAPI OnConsoleControl(DWORD event) {
   std::unique_lock lock(mutex);
   if (living == nullptr) return FALSE;  // the system's default: the process exits
@@ -62,8 +48,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 // and goes on, since another program may still refuse.  Then it says that
 // the session does end (WM_ENDSESSION): once a program has answered that,
 // Windows may end it at any moment, so the game ends there, before it
-// answers: every loop is told to end, as on a signal, and the process exits
-// with success at once, since the loops could only unwind after the answer.
+// answers: every loop is told to end, as on a signal, a save still under
+// way after its deadline is waited for (within the deadline once more), and
+// the process exits with success, since the loops could only unwind after
+// the answer.
 class SessionEnd : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -75,6 +63,7 @@ class SessionEnd : public QAbstractNativeEventFilter {
       if (living == nullptr) return false;  // the game is on its way out already
     }
     EndTheGame();
+    if (FinishFileWork) FinishFileWork();
     std::fflush(nullptr);
     ::ExitProcess(0);
   }

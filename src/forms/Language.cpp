@@ -35,11 +35,15 @@ QTranslator* Install(const QString& file, const QString& folder) {
 }  // namespace
 
 QStringList TranslatedLanguages() {
+  // The names are picked by hand: a name filter would be a regular
+  // expression, compiled at every start for this one look.
+  const QString suffix = QStringLiteral(".qm");
   QStringList codes;
-  const QStringList files =
-      QDir(kCatalogueFolder).entryList({kCataloguePrefix + QStringLiteral("*.qm")}, QDir::Files);
-  for (const QString& file : files)
-    codes << file.mid(kCataloguePrefix.size(), file.size() - kCataloguePrefix.size() - 3);
+  for (const QString& file : QDir(kCatalogueFolder).entryList(QDir::Files, QDir::Name))
+    if (file.startsWith(kCataloguePrefix) && file.endsWith(suffix) &&
+        file.size() > kCataloguePrefix.size() + suffix.size())
+      codes << file.mid(kCataloguePrefix.size(),
+                        file.size() - kCataloguePrefix.size() - suffix.size());
   return codes;
 }
 

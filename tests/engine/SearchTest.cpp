@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "EngineFixtures.h"
@@ -151,10 +153,23 @@ GameLog PlayCheckedGame(int digits, std::uint32_t seed, bool prune = true) {
   return log;
 }
 
-class SearchGames : public ::testing::TestWithParam<int> {};
+// Every path of the search, where this CPU runs it, against the
+// transcription; the path chosen at start is restored afterwards.
+class SearchGames : public ::testing::TestWithParam<std::tuple<TSearchPath, int>> {
+ protected:
+  void SetUp() override {
+    if (!SetSearchPath(std::get<0>(GetParam())))
+      GTEST_SKIP() << "this CPU does not run the " << SearchPathName(std::get<0>(GetParam()))
+                   << " search";
+  }
+  void TearDown() override { SetSearchPath(chosen_); }
+
+ private:
+  TSearchPath chosen_ = SearchPath();
+};
 
 TEST_P(SearchGames, AgreeWithTheTranscriptionAndWithEveryAnswer) {
-  const int digits = GetParam();
+  const int digits = std::get<1>(GetParam());
   const int games = digits == 9 ? 25 : 60;
   for (int game = 0; game < games; ++game) {
     const GameLog log = PlayCheckedGame(digits, static_cast<std::uint32_t>(1000 * digits + game));
@@ -166,7 +181,7 @@ TEST_P(SearchGames, AgreeWithTheTranscriptionAndWithEveryAnswer) {
 // Level 0 keeps only what the search itself strikes there: an answer without
 // bulls must still rule out its digits from the first position on.
 TEST_P(SearchGames, AgreeWithTheTranscriptionWithoutPruning) {
-  const int digits = GetParam();
+  const int digits = std::get<1>(GetParam());
   for (int game = 0; game < 15; ++game) {
     const GameLog log =
         PlayCheckedGame(digits, static_cast<std::uint32_t>(7000 * digits + game), false);
@@ -175,8 +190,33 @@ TEST_P(SearchGames, AgreeWithTheTranscriptionWithoutPruning) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDigitCount, SearchGames, ::testing::Range(3, 10),
-                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(EveryPathAndDigitCount, SearchGames,
+                         ::testing::Combine(::testing::Values(TSearchPath::Portable,
+                                                              TSearchPath::Avx2,
+                                                              TSearchPath::Avx512),
+                                            ::testing::Range(3, 10)),
+                         [](const auto& info) {
+                           return std::string(SearchPathName(std::get<0>(info.param))) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// The fastest path the CPU runs is the one taken at start, and a path it
+// does not run is refused without changing the one in use.
+TEST(SearchPaths, TheFastestAvailableIsChosenAndAMissingOneRefused) {
+  const TSearchPath chosen = SearchPath();
+  EXPECT_TRUE(SearchPathAvailable(TSearchPath::Portable));
+  TSearchPath fastest = TSearchPath::Portable;
+  for (const TSearchPath path : {TSearchPath::Avx2, TSearchPath::Avx512})
+    if (SearchPathAvailable(path)) fastest = path;
+  EXPECT_EQ(chosen, fastest);
+  for (const TSearchPath path : {TSearchPath::Portable, TSearchPath::Avx2, TSearchPath::Avx512}) {
+    EXPECT_EQ(SetSearchPath(path), SearchPathAvailable(path)) << SearchPathName(path);
+    EXPECT_EQ(SearchPath(), SearchPathAvailable(path) ? path : TSearchPath::Portable)
+        << SearchPathName(path);
+    SetSearchPath(TSearchPath::Portable);
+  }
+  SetSearchPath(chosen);
+}
 
 // A 9-digit game that the computer needs 15 guesses for: more than
 // the 14 answers an older table layout had room for.
@@ -212,15 +252,12 @@ TEST(SearchErrors, MoveOutsideTheTablesIsRefused) {
   EXPECT_EQ(Answer(e->ComputerGuesses[kMaxMoves], e->ComputerGuesses[1], 9), std::make_pair(1, 8));
 }
 
-TEST(SearchErrors, DigitCountOrLevelOutsideTheTablesIsRefused) {
+TEST(SearchErrors, DigitCountOutsideTheTablesIsRefused) {
   auto e = NewEngine(10);
   e->Move = 1;
   EXPECT_THROW(e->ResetCandidates(), EngineInternalError);
   EXPECT_THROW(e->GenerateSecret(), EngineInternalError);
   EXPECT_THROW(e->SearchGuess(), EngineInternalError);
-  e->Digits = 4;
-  EXPECT_THROW(e->CopyLevel(-1), EngineInternalError);
-  EXPECT_THROW(e->CopyLevel(4), EngineInternalError);
 }
 
 // Answers that no number of distinct digits can give: position 1 runs out of

@@ -55,7 +55,7 @@ void CheckRecordRoundTrip(QStringView name) {
   Check(NameFromRecord(*record) == name);
 }
 
-// Writes the input over one file and reads it back through ReadPlayerName.
+// Writes the input over one file and reads it back through ReadPlayerNameFile.
 void CheckFileReader(QByteArrayView data, const QString& expected) {
   // Memory-backed when the system has it: the file is rewritten for every input.
   static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
@@ -77,7 +77,7 @@ void CheckFileReader(QByteArrayView data, const QString& expected) {
   }
   ::close(fd);
 
-  const std::optional<QString> read = ReadPlayerName(native);
+  const std::optional<QString> read = ReadPlayerNameFile(native).name;
   Check(read.has_value() && *read == expected);
 }
 

@@ -30,6 +30,7 @@ std::mutex lock;
 std::map<std::string, int> failing;  // call -> errno; empty: no fault
 std::string pathWord;
 std::set<int> watched;  // descriptors opened on a path with the word
+std::set<std::string> interrupted;  // calls whose last try was interrupted
 
 template <class F>
 F Real(const char* name) {
@@ -74,11 +75,15 @@ void Opened(int fd, const char* path) {
   }
 }
 
-// True when `call` on descriptor fd must fail now; errno is set then.
+// True when `call` on descriptor fd must fail now; errno is set then.  A
+// call interrupted by a signal (EINTR) goes through when it is tried again,
+// and the one after it is interrupted again.
 bool Fails(const char* call, int fd) {
   std::lock_guard guard(lock);
   const auto fault = failing.find(call);
   if (fault == failing.end() || watched.count(fd) == 0) return false;
+  if (fault->second == EINTR && interrupted.erase(call) != 0) return false;
+  if (fault->second == EINTR) interrupted.insert(call);
   errno = fault->second;
   return true;
 }
@@ -100,6 +105,7 @@ void ClearFault() {
   failing.clear();
   pathWord.clear();
   watched.clear();
+  interrupted.clear();
 }
 
 extern "C" {
@@ -182,6 +188,12 @@ int close(int fd) {
     return -1;
   }
   return result;
+}
+
+int faccessat(int dir, const char* path, int mode, int flags) {
+  if (PathFails("access", FullPath(dir, path))) return -1;
+  static const auto real = Real<int (*)(int, const char*, int, int)>("faccessat");
+  return real(dir, path, mode, flags);
 }
 
 int rename(const char* from, const char* to) {

@@ -45,14 +45,39 @@ TEST_F(NameFault, ReadErrorIsNoName) {
   for (const int error : {EIO, EISDIR, ENOMEM}) {
     SCOPED_TRACE(error);
     InjectFault("read", error, "bulls.cfg");
-    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt);
+    EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, std::nullopt);
     const TSmallFile file = ReadSmallFile(Path(), kNameRecordSize);
     EXPECT_EQ(file.State, TSmallFile::Status::ReadFailed);
     EXPECT_EQ(file.Error, error);
   }
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s)
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s)
       << "the same file reads well without the fault";
+}
+
+// A read or write that a signal interrupts (EINTR) is tried again: it is no
+// error, and the name is read and saved as without the signal.
+TEST_F(NameFault, CallsInterruptedBySignalsAreTriedAgain) {
+  const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
+  InjectFault("read", EINTR, folder);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
+  InjectFault("tmpfile", EOPNOTSUPP, folder);  // the named temporary too
+  InjectFault("write", EINTR, folder);
+  EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  InjectFault("read", EINTR, folder);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
+}
+
+// On a file system mounted read-only the reason says so; the file is not
+// called protected from writing, which the player could change.
+TEST_F(NameFault, ReadOnlyFileSystemIsToldAsSuch) {
+  InjectFault("access", EROFS, "bulls.cfg");
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
+  ClearFault();
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_EQ(*reason, SystemErrorText(EROFS));
+  EXPECT_TRUE(reason->contains(u"только для чтения"_s)) << reason->toStdString();
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
 }
 
 struct SaveFault {
@@ -74,13 +99,13 @@ TEST_P(NameSaveFault, OldFileStaysAndTheReasonIsRussian) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   if (withoutTmpfile) InjectFault("tmpfile", EOPNOTSUPP, folder);
   InjectFault(c.call, c.error, folder);
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(reason.has_value()) << "a failed " << c.call << " reported as success";
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   for (const QChar ch : *reason)
     EXPECT_FALSE(ch.isLetter() && ch.script() == QChar::Script_Latin) << reason->toStdString();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Старый"_s);
   EXPECT_EQ(Entries(), before) << "no temporary file stays";
 }
 
@@ -103,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
 // work and is gone afterwards.
 TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
   InjectFault("tmpfile", EOPNOTSUPP, QFileInfo(dir_.path()).fileName().toStdString());
-  EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
   ClearFault();
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), u"Новый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, u"Новый"_s);
   EXPECT_EQ(Entries(), QStringList{u"bulls.cfg"_s});
 }
 
@@ -115,12 +140,13 @@ TEST_F(NameFault, NamedTemporaryWhereTheFileSystemHasNoUnnamedFiles) {
 TEST_F(NameFault, FolderSyncIsCheckedAfterTheRenameAndAfterMakingAFolder) {
   const std::string folder = QFileInfo(dir_.path()).fileName().toStdString();
   InjectFault("fsync", EIO, folder);
-  const std::optional<QString> afterRename = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> afterRename =
+      SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(afterRename.has_value()) << "the folder's sync is not checked after the rename";
   EXPECT_TRUE(afterRename->contains(u"при сбросе папки на диск"_s)) << afterRename->toStdString();
 
   const QByteArray inNewFolder = QFile::encodeName(dir_.filePath("new/zumbarok/bulls.cfg"));
-  const std::optional<QString> afterMkdir = SavePlayerName(inNewFolder, u"Новый"_s);
+  const std::optional<QString> afterMkdir = SavePlayerNameAt(inNewFolder, u"Новый"_s);
   ClearFault();
   ASSERT_TRUE(afterMkdir.has_value()) << "the new folder's entry is not synced";
   EXPECT_TRUE(afterMkdir->contains(u"ошибка ввода-вывода"_s)) << afterMkdir->toStdString();

@@ -14,9 +14,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
@@ -85,7 +87,7 @@ std::set<QByteArray> Entries(const QByteArray& folder) {
 class Surroundings {
  public:
   Surroundings() : cwd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "ZUMBAROK_FILE_DEADLINE_MS"})
       saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
   }
   ~Surroundings() {
@@ -181,7 +183,7 @@ TEST_F(NameSafety, LinksInASharedFolderAreFollowedOnlyAsTheSystemRuleSays) {
     ASSERT_EQ(::lchown(link.constData(), c.linkOwner, 0), 0);
 
     const TNameRead read = ReadPlayerNameFile(link);
-    const std::optional<QString> saved = SavePlayerName(link, u"Новый"_s);
+    const std::optional<QString> saved = SavePlayerNameAt(link, u"Новый"_s);
     if (c.followed) {
       EXPECT_EQ(saved, std::nullopt);
       EXPECT_EQ(Contents(profile), record);
@@ -211,11 +213,11 @@ TEST_F(NameSafety, AnotherUsersLinkOnTheWayIsNotFollowed) {
   ASSERT_EQ(::lchown(In("shared/config").constData(), kOther, 0), 0);
 
   const QByteArray path = In("shared/config/zumbarok/bulls.cfg");
-  const std::optional<QString> saved = SavePlayerName(path, u"Новый"_s);
+  const std::optional<QString> saved = SavePlayerNameAt(path, u"Новый"_s);
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(saved->contains(u"другого пользователя"_s)) << saved->toStdString();
   EXPECT_EQ(Contents(In("home/zumbarok/bulls.cfg")), "Old");
-  EXPECT_EQ(ReadPlayerName(path), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(path).name, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,10 +233,10 @@ TEST_F(NameSafety, FileProtectedFromWritingIsKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_TRUE(Write(path, "Old", c.mode));
-    const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
+    const std::optional<QString> reason = SavePlayerNameAt(path, u"Новый"_s);
     if (c.saved) {
       EXPECT_EQ(reason, std::nullopt);
-      EXPECT_EQ(ReadPlayerName(path), u"Новый"_s);
+      EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
     } else {
       ASSERT_TRUE(reason.has_value()) << "a file protected from writing was replaced";
       EXPECT_TRUE(reason->contains(u"защищён от записи"_s)) << reason->toStdString();
@@ -257,7 +259,7 @@ TEST_F(NameSafety, NewFileGetsTheModesTheUmaskLeaves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.umask);
     const mode_t before = ::umask(c.umask);
-    const std::optional<QString> reason = SavePlayerName(path, u"Новый"_s);
+    const std::optional<QString> reason = SavePlayerNameAt(path, u"Новый"_s);
     ::umask(before);
     EXPECT_EQ(reason, std::nullopt);
     EXPECT_EQ(Mode(path), c.mode);
@@ -310,7 +312,7 @@ TEST_F(NameSafety, WithoutAnyHomeThereIsNoPlaceAndTheSaveSaysSo) {
     ::unsetenv("XDG_CONFIG_HOME");
     const TNameFilePlace place = PlayerNameFilePath();
     if (!place.path.isEmpty() || !place.problem) ::_exit(2);
-    const TNameStore store = StorePlayerName(u"Новый"_s);
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
     if (store.state != TNameStore::State::Failed || !store.reason.contains(u"домашняя папка"_s))
       ::_exit(3);
     ::_exit(0);
@@ -354,15 +356,34 @@ TEST_F(NameSafety, FolderNamesThatAreNotUtf8AreKeptAsTheyAre) {
       ASSERT_TRUE(Write(file, *RecordFromName(u"Старый"_s)));
     }
 
-    EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
-    EXPECT_EQ(ReadPlayerName(file), u"Новый"_s);
-    const TNameLoad load = LoadPlayerName();
+    EXPECT_EQ(SavePlayerNameWithinDeadline(u"Новый"_s).state, TNameStore::State::Saved);
+    EXPECT_EQ(ReadPlayerNameFile(file).name, u"Новый"_s);
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
     EXPECT_EQ(load.state, TNameLoad::State::Read);
     EXPECT_EQ(load.name, u"Новый"_s);
     std::set<QByteArray> expected{c.folder};
     if (c.asHome) expected.insert("elsewhere");
     EXPECT_EQ(Entries(root), expected) << "a folder with a mangled name was made beside it";
   }
+}
+
+// The file in the current folder is written only while it is there: taken
+// away between the look and the save (another user's link in a shared
+// folder, removed again), the name goes to the settings folder, and no new
+// file is made in the current folder, which may be anybody's.
+TEST_F(NameSafety, AFileHereThatGoesAwayIsNotMadeAgainThere) {
+  Surroundings keep;
+  ASSERT_EQ(::mkdir(In("here").constData(), 0777), 0);
+  ASSERT_EQ(::chdir(In("here").constData()), 0);
+  qputenv("XDG_CONFIG_HOME", In("xdg"));
+  ASSERT_TRUE(Write(In("here/bulls.cfg"), *RecordFromName(u"Старый"_s)));
+  AfterPlayerNamePlaceChosen = [this] { ::unlink(In("here/bulls.cfg").constData()); };
+  const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
+  AfterPlayerNamePlaceChosen = nullptr;
+  EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
+  EXPECT_EQ(store.path, In("xdg/zumbarok/bulls.cfg"));
+  EXPECT_EQ(Entries(In("here")), std::set<QByteArray>{}) << "a file was made in the current folder";
+  EXPECT_EQ(ReadPlayerNameFile(In("xdg/zumbarok/bulls.cfg")).name, u"Новый"_s);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +400,7 @@ TEST_F(NameSafety, SaveKilledWhileWritingLeavesNoFile) {
     std::signal(SIGXFSZ, SIG_DFL);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);
-    SavePlayerName(path, u"Новый"_s);
+    SavePlayerNameAt(path, u"Новый"_s);
     ::_exit(0);
   }
   int status = 0;
@@ -387,51 +408,123 @@ TEST_F(NameSafety, SaveKilledWhileWritingLeavesNoFile) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed at its write";
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(Entries(In("")), std::set<QByteArray>{"bulls.cfg"});
-  EXPECT_EQ(ReadPlayerName(path), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(path).name, u"Старый"_s);
 }
 
 // What killed saves left under the game's own temporary names is removed
-// by the next save, but only what is surely theirs.
+// by the next save, but only what is surely theirs: the player's own files
+// beside it stay, whatever their names look like.
 TEST_F(NameSafety, NextSaveRemovesWhatKilledSavesLeft) {
   const QByteArray folder = In("");
   ASSERT_TRUE(Write(In("bulls.cfg"), "Old"));
-  const auto Plant = [&](const char* name, bool old) {
+  const auto Plant = [&](const char* name, bool old, const QByteArray& bytes = "Half") {
     const QByteArray path = folder + '/' + name;
-    EXPECT_TRUE(Write(path, "Half"));
+    EXPECT_TRUE(Write(path, bytes));
     if (old) {
       const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
       EXPECT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
     return path;
   };
-  Plant(".bulls.cfg.0123abcd", true);                          // a killed save's
-  Plant(".bulls.cfg.89ef4567", true);                          // another one's
-  Plant(".bulls.cfg.00000001", false);                         // just made: a save may be at work
-  const QByteArray held = Plant(".bulls.cfg.0badf00d", true);  // locked: a save is at work
-  Plant(".bulls.cfg.backup", true);                            // not a name the game gives
-  Plant("bulls.cfg.0123abcd", true);                           // nor this
-  std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.00000001", ".bulls.cfg.0badf00d",
-                            ".bulls.cfg.backup", "bulls.cfg.0123abcd"};
-  if (::geteuid() == 0) {
-    const QByteArray theirs = Plant(".bulls.cfg.aaaabbbb", true);  // another user's
-    ASSERT_EQ(::lchown(theirs.constData(), kOther, 0), 0);
-    kept.insert(".bulls.cfg.aaaabbbb");
+  Plant(".bulls.cfg.zumbarok-0123456789abcdef.tmp", true);  // a killed save's
+  Plant(".bulls.cfg.zumbarok-89ef456701234567.tmp", true, QByteArray(kNameRecordSize, 'x'));
+  // Kept: a save may be at work on one just made, or on one it holds.
+  Plant(".bulls.cfg.zumbarok-0000000000000001.tmp", false);
+  const QByteArray held = Plant(".bulls.cfg.zumbarok-00000000badf00d0.tmp", true);
+  std::set<QByteArray> kept{"bulls.cfg", ".bulls.cfg.zumbarok-0000000000000001.tmp",
+                            ".bulls.cfg.zumbarok-00000000badf00d0.tmp"};
+  // Kept: the player's own, in names a save never gives.
+  for (const char* name :
+       {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.backup",
+        "bulls.cfg.zumbarok-0123456789abcdef.tmp", ".bulls.cfg.zumbarok-0123456789abcdef",
+        ".bulls.cfg.zumbarok-backup.tmp", ".bulls.cfg.zumbarok-0123456789ABCDEF.tmp",
+        ".bulls.cfg.zumbarok-0123456789abcdef0.tmp"}) {
+    Plant(name, true);
+    kept.insert(name);
   }
-  ASSERT_EQ(::symlink("bulls.cfg", (folder + "/.bulls.cfg.ccccdddd").constData()), 0);
-  kept.insert(".bulls.cfg.ccccdddd");  // a link, whoever made it
+  // Kept: the game's name, but more than a save ever writes.
+  Plant(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp", true, QByteArray(kNameRecordSize + 1, 'x'));
+  kept.insert(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp");
+  if (::geteuid() == 0) {
+    const QByteArray theirs = Plant(".bulls.cfg.zumbarok-aaaabbbbccccdddd.tmp", true);
+    ASSERT_EQ(::lchown(theirs.constData(), kOther, 0), 0);  // another user's
+    kept.insert(".bulls.cfg.zumbarok-aaaabbbbccccdddd.tmp");
+  }
+  ASSERT_EQ(
+      ::symlink("bulls.cfg", (folder + "/.bulls.cfg.zumbarok-ccccddddeeeeffff.tmp").constData()),
+      0);
+  kept.insert(".bulls.cfg.zumbarok-ccccddddeeeeffff.tmp");  // a link, whoever made it
   const int holder = ::open(held.constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
-  EXPECT_EQ(SavePlayerName(In("bulls.cfg"), u"Новый"_s), std::nullopt);
+  EXPECT_EQ(SavePlayerNameAt(In("bulls.cfg"), u"Новый"_s), std::nullopt);
   ::close(holder);
   EXPECT_EQ(Entries(folder), kept);
-  EXPECT_EQ(ReadPlayerName(In("bulls.cfg")), u"Новый"_s);
+  EXPECT_EQ(Contents(folder + "/.bulls.cfg.20240101"), "Half");
+  EXPECT_EQ(ReadPlayerNameFile(In("bulls.cfg")).name, u"Новый"_s);
+}
+
+// ---------------------------------------------------------------------------
+// No thread to be had.
+
+// The threads of this process.
+int Threads() {
+  return int(Entries("/proc/self/task").size());
+}
+
+// Where the process may start no more threads (a limit on processes), the
+// operations on the name file run on the calling thread: the name is read
+// and saved, and every save after it too.  A thread that could not start is
+// never taken for a disk that does not answer, which would leave the file
+// busy for the rest of the session.
+TEST_F(NameSafety, WithoutThreadsTheNameIsStillReadAndSaved) {
+  enum Outcome { kAllWell, kThreadsStarted, kFirstSave, kSecondSave, kLoad, kSetUp };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const QByteArray folder = In("");
+    if (::chdir(folder.constData()) != 0) ::_exit(kSetUp);
+    qputenv("XDG_CONFIG_HOME", folder + "/xdg");
+    // Root is not held by the limit: the child becomes another user.
+    if (::geteuid() == 0 &&
+        (::chown(".", kOther, kOther) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0))
+      ::_exit(kSetUp);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(kSetUp);
+    try {
+      std::thread([] {}).join();
+      ::_exit(kThreadsStarted);
+    } catch (const std::system_error&) {
+    }
+    if (SavePlayerNameWithinDeadline(u"Первый"_s).state != TNameStore::State::Saved)
+      ::_exit(kFirstSave);
+    if (SavePlayerNameWithinDeadline(u"Второй"_s).state != TNameStore::State::Saved)
+      ::_exit(kSecondSave);
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
+    if (load.state != TNameLoad::State::Read || load.name != u"Второй"_s) ::_exit(kLoad);
+    ::_exit(kAllWell);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed by signal " << WTERMSIG(status);
+  const char* const outcomes[] = {"",
+                                  "a thread started despite the limit",
+                                  "the first save failed",
+                                  "the second save failed",
+                                  "the name was not read back",
+                                  "the child could not be set up"};
+  const int outcome = WEXITSTATUS(status);
+  ASSERT_LT(outcome, int(std::size(outcomes)));
+  EXPECT_EQ(outcome, kAllWell) << outcomes[outcome];
+  EXPECT_EQ(ReadPlayerNameFile(In("xdg/zumbarok/bulls.cfg")).name, u"Второй"_s);
 }
 
 // ---------------------------------------------------------------------------
 // On a file system that fails or stops answering (zumbarok-faultfs).
 
 #ifdef ZUMBAROK_FAULTFS
+
+constexpr std::chrono::milliseconds kTestDeadline{50};
 
 class NameOnFaultFs : public NameSafety {
  protected:
@@ -442,6 +535,8 @@ class NameOnFaultFs : public NameSafety {
     ASSERT_TRUE(Write(Backing("bulls.cfg"), *RecordFromName(u"Старый"_s)));
     ASSERT_EQ(::chdir(fs_->Mount().c_str()), 0);
     qputenv("XDG_CONFIG_HOME", In("xdg"));
+    // A disk that hangs is given up after tens of milliseconds.
+    qputenv("ZUMBAROK_FILE_DEADLINE_MS", QByteArray::number(kTestDeadline.count()));
   }
   void TearDown() override {
     if (fs_ && fs_->ok()) {
@@ -470,10 +565,10 @@ TEST_F(NameOnFaultFs, OnlyAMissingFileSendsTheNameElsewhere) {
     EXPECT_EQ(place.path, QByteArray());
     ASSERT_TRUE(place.problem.has_value()) << "the error was taken for a missing file";
     EXPECT_TRUE(place.problem->contains(SystemErrorText(error))) << place.problem->toStdString();
-    const TNameLoad load = LoadPlayerName();
+    const TNameLoad load = LoadPlayerNameWithinDeadline();
     EXPECT_EQ(load.state, TNameLoad::State::Failed);
     EXPECT_EQ(load.problem, *place.problem);
-    const TNameStore store = StorePlayerName(u"Новый"_s);
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
     EXPECT_EQ(store.state, TNameStore::State::Failed);
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath("xdg"))) << "the name went to the settings folder";
   }
@@ -481,33 +576,39 @@ TEST_F(NameOnFaultFs, OnlyAMissingFileSendsTheNameElsewhere) {
   EXPECT_EQ(PlayerNameFilePath().path, In("xdg/zumbarok/bulls.cfg"));
 }
 
-// A read that hangs at start, then a save while it still hangs: each waits
-// a second at most, the second is not even started, and once the disk
-// answers again the name file works as before.
+// A read that hangs at start, then saves and reads while it still hangs:
+// each waits the deadline at most, none after the first is even started
+// (so no more than one thread is ever stuck), and once the disk answers
+// again the name file works as before.
 TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
+  const int threadsBefore = Threads();
   fs_->SetRules("open /bulls.cfg hang\n");
   auto start = Clock::now();
-  const TNameLoad load = LoadPlayerName();
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   const auto loadTook = Clock::now() - start;
   EXPECT_EQ(load.state, TNameLoad::State::NotAnswering);
-  EXPECT_GE(loadTook, 900ms);
-  EXPECT_LT(loadTook, 1500ms);
+  EXPECT_GE(loadTook, kTestDeadline);
+  EXPECT_LT(loadTook, 1000ms) << "the deadline set for tests was not used";
   EXPECT_TRUE(PlayerNameFileBusy());
 
-  start = Clock::now();
-  const TNameStore store = StorePlayerName(u"Новый"_s);
-  EXPECT_LT(Clock::now() - start, 200ms);
-  EXPECT_EQ(store.state, TNameStore::State::StillBusy);
-  EXPECT_TRUE(store.reason.contains(u"диск не отвечает"_s)) << store.reason.toStdString();
+  for (int i = 0; i < 5; ++i) {
+    start = Clock::now();
+    const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
+    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_EQ(store.state, TNameStore::State::StillBusy);
+    EXPECT_TRUE(store.reason.contains(u"диск не отвечает"_s)) << store.reason.toStdString();
+    EXPECT_EQ(LoadPlayerNameWithinDeadline().state, TNameLoad::State::NotAnswering);
+  }
   EXPECT_EQ(fs_->Count("getattr"), 0) << "a second operation reached the disk:\n" << fs_->Log();
+  EXPECT_LE(Threads(), threadsBefore + 1) << "each wait left a thread of its own";
 
   fs_->SetRules("");
   ASSERT_TRUE(fs_->WaitFor("open /bulls.cfg released"));
   const auto until = Clock::now() + 5s;
   while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(PlayerNameFileBusy());
-  EXPECT_EQ(StorePlayerName(u"Новый"_s).state, TNameStore::State::Saved);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Новый"_s);
+  EXPECT_EQ(SavePlayerNameWithinDeadline(u"Новый"_s).state, TNameStore::State::Saved);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
 }
 
 // A save whose flush to the disk hangs is left to finish when it can; a
@@ -515,19 +616,22 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
 TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   fs_->SetRules("fsync * hang\n");
   const auto start = Clock::now();
-  const TNameStore store = StorePlayerName(u"Новый"_s);
-  EXPECT_LT(Clock::now() - start, 1500ms);
+  const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
+  EXPECT_LT(Clock::now() - start, 1000ms);
   EXPECT_EQ(store.state, TNameStore::State::NotAnswering);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Старый"_s);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Старый"_s);
+  // The game's end waits for it a while, and then no longer.
+  EXPECT_FALSE(WaitForPlayerNameFile(kTestDeadline));
   fs_->SetRules("");
-  const auto until = Clock::now() + 5s;
-  while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Новый"_s);
+  EXPECT_TRUE(WaitForPlayerNameFile(5s));
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
   EXPECT_EQ(Entries(QByteArray(fs_->Backing().c_str())), std::set<QByteArray>{"bulls.cfg"});
 
-  fs_->SetRules("fsync * delay 400\n");
-  EXPECT_EQ(StorePlayerName(u"Медленный"_s).state, TNameStore::State::Saved);
-  EXPECT_EQ(ReadPlayerName(Backing("bulls.cfg")), u"Медленный"_s);
+  // A slow disk under the game's own deadline.
+  qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
+  fs_->SetRules("fsync * delay 200\n");
+  EXPECT_EQ(SavePlayerNameWithinDeadline(u"Медленный"_s).state, TNameStore::State::Saved);
+  EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Медленный"_s);
 }
 
 #endif  // ZUMBAROK_FAULTFS

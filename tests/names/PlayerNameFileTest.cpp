@@ -81,7 +81,7 @@ TEST_F(NameFile, RecordRoundTrips) {
     EXPECT_EQ(NameFromRecord(*record), name);
 
     Write(*record);
-    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), name);
+    EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, name);
   }
 }
 
@@ -166,18 +166,18 @@ TEST_F(NameFile, ReadsTheRecordAtTheStartOfTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Write(Bytes(c.content));
-    EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), c.name);
+    EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, c.name);
   }
 }
 
 TEST_F(NameFile, NothingToReadGivesNoName) {
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt) << "missing file";
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(dir_.filePath("missing/bulls.cfg"))), std::nullopt)
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, std::nullopt) << "missing file";
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(dir_.filePath("missing/bulls.cfg"))).name, std::nullopt)
       << "missing directory";
-  EXPECT_EQ(ReadPlayerName(QByteArray()), std::nullopt) << "empty path";
+  EXPECT_EQ(ReadPlayerNameFile(QByteArray()).name, std::nullopt) << "empty path";
 
   ASSERT_TRUE(QDir(dir_.path()).mkdir("bulls.cfg"));
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt) << "directory";
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, std::nullopt) << "directory";
 }
 
 // A FIFO would block a plain open until some writer came along.  Should the
@@ -186,20 +186,20 @@ TEST_F(NameFile, NothingToReadGivesNoName) {
 TEST_F(NameFile, FifoIsRefusedWithoutWaiting) {
   const QByteArray native = QFile::encodeName(Path());
   ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
-  auto reading = std::async(std::launch::async, ReadPlayerName, QFile::encodeName(Path()));
+  auto reading = std::async(std::launch::async, ReadPlayerNameFile, QFile::encodeName(Path()));
   if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
-    ADD_FAILURE() << "ReadPlayerName waits for a writer of the FIFO";
+    ADD_FAILURE() << "ReadPlayerNameFile waits for a writer of the FIFO";
     const int writer = open(native.constData(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) close(writer);
   }
-  EXPECT_EQ(reading.get(), std::nullopt);
+  EXPECT_EQ(reading.get().name, std::nullopt);
 }
 
 TEST_F(NameFile, UnreadableFileGivesNoName) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files of mode 000";
   Write(Bytes("Ann\0"sv));
   ASSERT_EQ(chmod(QFile::encodeName(Path()).constData(), 0), 0);
-  EXPECT_EQ(ReadPlayerName(QFile::encodeName(Path())), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(QFile::encodeName(Path())).name, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +314,7 @@ TEST_P(NameSaveRefused, WritesNothing) {
   }
   const auto before = Entries(dir_.path());
 
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(QString::fromUtf8(c.words))) << reason->toStdString();
   EXPECT_EQ(Entries(dir_.path()), before);
@@ -364,7 +364,7 @@ TEST_F(NameSave, LinksToRegularFilesAreFollowed) {
       ASSERT_TRUE(MakeLink("elsewhere/real", Path()));
     }
 
-    EXPECT_EQ(SavePlayerName(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
+    EXPECT_EQ(SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s), std::nullopt);
     EXPECT_EQ(Contents(end), record);
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     QStringList expected{"bulls.cfg", "elsewhere", "elsewhere/real"};
@@ -387,7 +387,7 @@ TEST_F(NameSave, FileReplacedDuringTheWriteIsLeftAlone) {
     QFile::remove(Path());
     mkfifo(QFile::encodeName(Path()).constData(), 0600);
   };
-  const std::optional<QString> reason = SavePlayerName(QFile::encodeName(Path()), u"Новый"_s);
+  const std::optional<QString> reason = SavePlayerNameAt(QFile::encodeName(Path()), u"Новый"_s);
   ASSERT_TRUE(reason.has_value());
   EXPECT_TRUE(reason->contains(u"именованный канал"_s)) << reason->toStdString();
   const auto entries = Entries(dir_.path());
@@ -475,24 +475,31 @@ TEST_F(NamePlace, CurrentDirectoryFirstThenTheSettingsFolder) {
 TEST_F(NamePlace, SaveMakesTheSettingsFolderAndWritesNothingElsewhere) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
   const QByteArray path = PlayerNameFilePath().path;
-  EXPECT_EQ(SavePlayerName(path, u"Новый"_s), std::nullopt);
-  EXPECT_EQ(ReadPlayerName(path), u"Новый"_s);
+  EXPECT_EQ(SavePlayerNameAt(path, u"Новый"_s), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
   EXPECT_TRUE(QDir(dir_.filePath("cwd")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
   EXPECT_TRUE(QDir(dir_.filePath("home")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
   EXPECT_EQ(QDir(dir_.filePath("xdg/zumbarok")).entryList(QDir::AllEntries | QDir::Hidden |
                                                           QDir::NoDotAndDotDot),
             QStringList{u"bulls.cfg"_s});
+  // The folders it made are the player's alone, whatever the umask lets
+  // others have.
+  for (const char* made : {"xdg", "xdg/zumbarok"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath(made)).constData(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
 
   ASSERT_TRUE(QFile::remove(QFile::decodeName(path)));
   ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
-  const std::optional<QString> fifo = SavePlayerName(path, u"Новый"_s);
+  const std::optional<QString> fifo = SavePlayerNameAt(path, u"Новый"_s);
   ASSERT_TRUE(fifo.has_value());
   EXPECT_TRUE(fifo->contains(u"именованный канал"_s)) << fifo->toStdString();
 
   // The settings folder cannot be made: a file stands in its way.
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("blocked")));
   ASSERT_TRUE(QFile(dir_.filePath("blocked")).open(QIODevice::WriteOnly));
-  const std::optional<QString> blocked = SavePlayerName(PlayerNameFilePath().path, u"Новый"_s);
+  const std::optional<QString> blocked = SavePlayerNameAt(PlayerNameFilePath().path, u"Новый"_s);
   ASSERT_TRUE(blocked.has_value());
   EXPECT_TRUE(blocked->contains(u"не является каталогом"_s)) << blocked->toStdString();
   EXPECT_EQ(QFileInfo(dir_.filePath("blocked")).size(), 0);

@@ -7,18 +7,22 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <shlobj.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "Deadline.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
 
@@ -72,17 +76,95 @@ class NameSaveWindows : public ::testing::Test {
 };
 
 TEST_F(NameSaveWindows, WritesANewFileAndReplacesAnOldOne) {
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(Path()), *RecordFromName(QStringLiteral("Игрок")));
-  ASSERT_EQ(SavePlayerName(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
-  EXPECT_EQ(ReadPlayerName(At()), QStringLiteral("Ёжик в тумане"));
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Ёжик в тумане")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик в тумане"));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
+}
+
+DWORD Attributes(const QString& path) {
+  return ::GetFileAttributesW(Native(path).c_str());
+}
+
+// Sets a file's last change an hour back.
+void MakeOld(const QString& path) {
+  const HANDLE file = ::CreateFileW(Native(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{};
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= 3600ULL * 10'000'000;
+  const FILETIME old{t.LowPart, t.HighPart};
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &old));
+  ::CloseHandle(file);
+}
+
+// The save's temporary file is hidden while it stands; what killed saves
+// left is removed by the next save, but only what is surely theirs; the
+// file saved is hidden only when the player had hidden it.
+TEST_F(NameSaveWindows, TemporariesAreHiddenAndWhatKilledSavesLeftIsRemoved) {
+  const auto Plant = [&](const char* name, bool old, const QByteArray& bytes = "Half") {
+    Write(Path(QString::fromUtf8(name)), bytes);
+    if (old) MakeOld(Path(QString::fromUtf8(name)));
+  };
+  Plant(".bulls.cfg.zumbarok-0123456789abcdef.tmp", true);  // a killed save's
+  QStringList kept{QStringLiteral("bulls.cfg")};
+  for (const char* name : {".bulls.cfg.zumbarok-0000000000000001.tmp"}) {
+    Plant(name, false);  // just made: a save may be at work
+    kept << QString::fromUtf8(name);
+  }
+  for (const char* name :
+       {".bulls.cfg.20240101", ".bulls.cfg.0123abcd", ".bulls.cfg.zumbarok-backup.tmp"}) {
+    Plant(name, true);  // the player's own
+    kept << QString::fromUtf8(name);
+  }
+  Plant(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp", true, QByteArray(kNameRecordSize + 1, 'x'));
+  kept << QStringLiteral(".bulls.cfg.zumbarok-aaaaaaaaaaaaaaaa.tmp");
+  kept.sort();
+
+  QStringList hiddenDuringTheSave;
+  BeforePlayerNameCommit = [&] {
+    for (const QString& name : Entries())
+      if (name.endsWith(QStringLiteral(".tmp")) && !kept.contains(name) &&
+          (Attributes(Path(name)) & FILE_ATTRIBUTE_HIDDEN) != 0)
+        hiddenDuringTheSave << name;
+  };
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Игрок")), std::nullopt);
+  BeforePlayerNameCommit = nullptr;
+  EXPECT_EQ(hiddenDuringTheSave.size(), 1) << hiddenDuringTheSave.join(u' ').toStdString();
+  QStringList entries = Entries();
+  entries.sort();
+  EXPECT_EQ(entries, kept);
+  EXPECT_EQ(Contents(Path(QStringLiteral(".bulls.cfg.20240101"))), QByteArray("Half"));
+  EXPECT_EQ(Attributes(Path()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "a new file came out hidden";
+
+  // Replaced, a file the player had hidden stays hidden.
+  ASSERT_TRUE(::SetFileAttributesW(Native(Path()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_EQ(SavePlayerNameAt(At(), QStringLiteral("Ёжик")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(At()).name, QStringLiteral("Ёжик"));
+  EXPECT_NE(Attributes(Path()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A path longer than the old limit of 260 characters is saved to and read
+// as any other.
+TEST_F(NameSaveWindows, LongPathsAreSavedAndRead) {
+  QString path = dir_.path();
+  while (path.size() < 300) path += QStringLiteral("/папка-с-длинным-именем");
+  path += QStringLiteral("/bulls.cfg");
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Игрок"));
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Ёжик")), std::nullopt);
+  EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Ёжик"));
 }
 
 TEST_F(NameSaveWindows, MakesTheMissingFolders) {
   // A folder name outside the ANSI code page stays whole.
   const QString path = Path(QStringLiteral("Roaming/Игра ☺/bulls.cfg"));
-  ASSERT_EQ(SavePlayerName(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
+  ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок")), std::nullopt);
   EXPECT_EQ(Contents(path), *RecordFromName(QStringLiteral("Игрок")));
 }
 
@@ -118,7 +200,7 @@ TEST(NameSaveRefusedWindows, WhatIsNotAFileIsNeverReplaced) {
     QTemporaryDir dir;
     const QString path = c.prepare(dir);
     const QStringList before = Entries(dir);
-    const std::optional<QString> refusal = SavePlayerName(Bytes(path), QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerNameAt(Bytes(path), QStringLiteral("Игрок"));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.expected))) << refusal->toStdString();
     EXPECT_EQ(Entries(dir), before);
@@ -133,14 +215,14 @@ TEST_F(NameSaveWindows, AFolderPutInPlaceDuringTheWriteIsLeftAlone) {
   BeforePlayerNameCommit = [this] {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("bulls.cfg")));
   };
-  const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
+  const std::optional<QString> refusal = SavePlayerNameAt(At(), QStringLiteral("Игрок"));
   ASSERT_TRUE(refusal.has_value());
   EXPECT_TRUE(refusal->contains(QStringLiteral("каталог"))) << refusal->toStdString();
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("bulls.cfg")});
 }
 
-// The old file stays whole when the system refuses the replacement; the
-// reason is told in the game's words and names the step.
+// The old file stays whole when it is protected from writing or the system
+// refuses the replacement; the reason is told in the game's words.
 TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
   struct Case {
     const char* what;
@@ -157,7 +239,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
        [](const QString& path) {
          ::SetFileAttributesW(Native(path).c_str(), FILE_ATTRIBUTE_NORMAL);
        },
-       "нет прав доступа (при замене старого файла)"},
+       "защищён от записи"},
       {"a file another program holds open without sharing",
        [&held](const QString& path) {
          held = ::CreateFileW(Native(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -170,7 +252,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
     SCOPED_TRACE(c.what);
     Write(Path(), kOldRecord);
     c.block(Path());
-    const std::optional<QString> refusal = SavePlayerName(At(), QStringLiteral("Игрок"));
+    const std::optional<QString> refusal = SavePlayerNameAt(At(), QStringLiteral("Игрок"));
     const QStringList entries = Entries();
     c.unblock(Path());
     if (!refusal && UnderWine()) {
@@ -224,14 +306,77 @@ TEST_F(NamePlaceWindows, CurrentFolderFirstThenTheRoamingApplicationData) {
 // The windows' way to the file, each step under the deadline: a name stored
 // in the settings folder is loaded back from there.
 TEST_F(NamePlaceWindows, StoredAndLoadedUnderTheDeadline) {
-  const TNameStore store = StorePlayerName(QStringLiteral("Ёжик"));
+  const TNameStore store = SavePlayerNameWithinDeadline(QStringLiteral("Ёжик"));
   ASSERT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
   EXPECT_EQ(Contents(appData_ + QStringLiteral("/Zumbarok/bulls.cfg")),
             *RecordFromName(QStringLiteral("Ёжик")));
-  const TNameLoad load = LoadPlayerName();
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
   EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
   EXPECT_EQ(load.name, QStringLiteral("Ёжик"));
   EXPECT_FALSE(PlayerNameFileBusy());
+}
+
+// The roaming application data folder as the system has it.
+QString KnownRoamingFolder() {
+  wchar_t* known = nullptr;
+  QString folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &known)))
+    folder = QDir::fromNativeSeparators(QString::fromWCharArray(known));
+  ::CoTaskMemFree(known);
+  return folder;
+}
+
+// %APPDATA% counts only as an absolute path: relative, it would move with
+// the current folder; empty or missing (a first start from a bare
+// environment), the system's own folder is used.  And a first start there
+// makes the game's folder and keeps the name.
+TEST_F(NamePlaceWindows, WithoutAnAbsoluteAppDataTheSystemsFolder) {
+  const QString known = KnownRoamingFolder();
+  ASSERT_FALSE(known.isEmpty());
+  ASSERT_TRUE(QDir(here_.path()).mkpath(QStringLiteral("relative")));
+  const struct {
+    const char* label;
+    const wchar_t* value;
+  } cases[] = {{"relative", L"relative"},
+               {"on the current drive", L"\\relative"},
+               {"relative on a drive", L"C:relative"},
+               {"empty", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    _wputenv_s(L"APPDATA", c.value);
+    const TNameFilePlace place = PlayerNameFilePath();
+    EXPECT_EQ(place.problem, std::nullopt);
+    EXPECT_EQ(place.path.toStdString(),
+              (known + QStringLiteral("/Zumbarok/bulls.cfg")).toStdString());
+  }
+  // The first start: the game's folder is not there yet.  Only in a folder
+  // the test may clear again.
+  const QString game = known + QStringLiteral("/Zumbarok");
+  if (QFileInfo::exists(game)) GTEST_SKIP() << "the player's own " << game.toStdString();
+  const TNameStore store = SavePlayerNameWithinDeadline(QStringLiteral("Первый"));
+  const TNameLoad load = LoadPlayerNameWithinDeadline();
+  QDir(game).removeRecursively();
+  EXPECT_EQ(store.state, TNameStore::State::Saved) << store.reason.toStdString();
+  EXPECT_EQ(load.state, TNameLoad::State::Read) << load.problem.toStdString();
+  EXPECT_EQ(load.name, QStringLiteral("Первый"));
+}
+
+// A folder on a drive that is not there is refused in words, at once.
+TEST(NameSaveWindowsDrives, AMissingDriveIsRefused) {
+  const DWORD drives = ::GetLogicalDrives();
+  int missing = -1;
+  for (int d = 25; d >= 3 && missing < 0; --d)
+    if ((drives & (1u << d)) == 0) missing = d;
+  if (missing < 0) GTEST_SKIP() << "every drive letter is taken";
+  const QString folder = QStringLiteral("%1:/Zumbarok").arg(QChar(u'A' + missing));
+  const QByteArray path = Bytes(folder + QStringLiteral("/bulls.cfg"));
+  // Waited for at most a few seconds: a save that never ends fails here.
+  const std::optional<std::optional<QString>> reason = WithinDeadline(
+      [path] { return SavePlayerNameAt(path, QStringLiteral("Игрок")); }, std::chrono::seconds(10));
+  ASSERT_TRUE(reason.has_value()) << "the save never ended";
+  ASSERT_TRUE(reason->has_value()) << "a save to a missing drive said it succeeded";
+  EXPECT_TRUE(reason->value().contains(QDir::toNativeSeparators(folder.left(3))))
+      << reason->value().toStdString();
 }
 
 TEST(SmallFileWindows, ReadsOnlyFilesOnADiskUpToTheLimit) {

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -62,6 +63,9 @@ struct Seen {
   QAccessible::Role role;
   QString name;
   QString text;  // inserted or new text, for the text events
+  // The object while it lives, for what is shown (never taken during an
+  // object's destruction).
+  QPointer<QObject> alive = nullptr;
 };
 
 // Records every accessibility event while it lives, as the game passes it
@@ -105,6 +109,7 @@ class EventLog {
  private:
   static void Record(QAccessibleEvent* e) {
     Seen s{e->type(), e->object(), QAccessible::NoRole, {}, {}};
+    if (e->type() == QAccessible::ObjectShow) s.alive = e->object();
     if (QAccessibleInterface* i = e->accessibleInterface()) {
       s.role = i->role();
       s.name = i->text(QAccessible::Name);
@@ -209,6 +214,7 @@ class AccessibilityTest : public QObject {
   void menusSpeakKeysAndReachUnavailableItems();
   void settingsSayTheNameOnce();
   void quickAnnouncementsKeepTheirWords();
+  void heldBackNewsIsSpokenAfterTheFocusAndNeverLost();
 };
 
 // Qt raises its accessibility events only while an assistive technology
@@ -1128,10 +1134,80 @@ void AccessibilityTest::quickAnnouncementsKeepTheirWords() {
   EventLog log;
   Type(QStringLiteral("123"));
   QStringList readLater;
-  for (const Seen& s : log.Of(QAccessible::ObjectShow))
-    if (s.role == QAccessible::Notification) readLater << Iface(s.object)->text(QAccessible::Name);
+  for (const Seen& s : log.Of(QAccessible::ObjectShow)) {
+    if (s.role != QAccessible::Notification) continue;
+    QVERIFY2(s.alive, "a notification was gone before the screen reader could read it");
+    readLater << Name(s.alive);
+  }
   QCOMPARE(readLater,
            (QStringList{QStringLiteral("1"), QStringLiteral("1 2"), QStringLiteral("1 2 3")}));
+}
+
+// News held back while its window was inactive is spoken once the window
+// is active and its focus placed (the screen reader speaks the window and
+// the focused control first, and would cut the news short); news that comes
+// just as the window turns active is spoken after the held-back one, which
+// it does not replace; and a window that never turns active still has its
+// news spoken, a moment later.
+void AccessibilityTest::heldBackNewsIsSpokenAfterTheFocusAndNeverLost() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QWindow elsewhere;  // not a window of the game's
+  elsewhere.resize(50, 50);
+  const auto Leave = [&] {
+    elsewhere.show();
+    elsewhere.requestActivate();
+    return QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 2000);
+  };
+
+  QVERIFY(Leave());
+  {
+    EventLog log;
+    Announce(Form1->Edit, QStringLiteral("первое"));
+    Form1->activateWindow();
+    QTRY_COMPARE(Notifications(log), QStringList{QStringLiteral("первое")});
+    const auto& all = log.All();
+    const auto focus = std::find_if(all.begin(), all.end(),
+                                    [](const Seen& e) { return e.type == QAccessible::Focus; });
+    const auto spoken = std::find_if(all.begin(), all.end(), [](const Seen& e) {
+      return e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification;
+    });
+    QVERIFY2(focus != all.end(), "no focus was placed as the window turned active");
+    QVERIFY2(focus < spoken, "the held-back news was spoken before the focus was placed");
+  }
+
+  QVERIFY(Leave());
+  {
+    EventLog log;
+    Announce(Form1->Edit, QStringLiteral("давнее"));
+    // Newer news the moment the window is active again, before anything
+    // queued has run.
+    struct AnnounceOnActivation : QObject {
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !said) {
+          said = true;
+          Announce(Form1->Edit, QStringLiteral("новое"));
+        }
+        return false;
+      }
+      bool said = false;
+    } newer;
+    Form1->installEventFilter(&newer);
+    Form1->activateWindow();
+    QTRY_VERIFY(newer.said);
+    Form1->removeEventFilter(&newer);
+    QTRY_COMPARE(Notifications(log),
+                 (QStringList{QStringLiteral("давнее"), QStringLiteral("новое")}));
+  }
+
+  QVERIFY(Leave());
+  {
+    EventLog log;
+    Announce(Form1->Edit, QStringLiteral("без окна"));
+    QCOMPARE(Notifications(log), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(Notifications(log), QStringList{QStringLiteral("без окна")}, 5000);
+    QVERIFY(QApplication::activeWindow() == nullptr);
+  }
 }
 
 QTEST_MAIN(AccessibilityTest)

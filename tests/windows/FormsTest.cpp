@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -153,6 +154,7 @@ class FormsTest : public QObject {
   void aWindowIsPlacedOnTheScreen_data();
   void aWindowIsPlacedOnTheScreen();
   void aWindowMinimisedBeforeItsFrameStaysDown();
+  void aMemoLineRepaintsTheScrollBarOnlyWhenItChanges();
 
  private:
   std::unique_ptr<TApplication> app_;
@@ -536,14 +538,28 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
   Box dialog;
   Box nested;
   ActivationLosingWindowManager wm;
-  auto holdsKeys = [&wm](Box& window) {
+  // Which step failed, for the message: a failure under load says whether
+  // the window never got the keys, lost them again or did not act on them.
+  QString why;
+  auto holdsKeys = [&wm, &why](Box& window) {
     if (!QTest::qWaitFor([&] { return wm.Idle() && QApplication::activeWindow() == &window; },
-                         3000))
+                         3000)) {
+      const QWidget* active = QApplication::activeWindow();
+      why = QStringLiteral("never active (window manager idle: %1, active: %2)")
+                .arg(wm.Idle())
+                .arg(active == nullptr    ? QStringLiteral("none")
+                     : active == &window ? QStringLiteral("itself")
+                                         : QStringLiteral("another window"));
       return false;
+    }
     QTest::qWait(30);  // and keeps them
-    if (QGuiApplication::focusWindow() != window.windowHandle()) return false;
+    if (QGuiApplication::focusWindow() != window.windowHandle()) {
+      why = QStringLiteral("lost the keys again (losses so far: %1)").arg(wm.Losses());
+      return false;
+    }
     const int before = window.clicksB;
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    why = QStringLiteral("Return did not reach its button");
     return window.clicksB == before + 1;
   };
   for (int run = 1; run <= 10; ++run) {
@@ -563,8 +579,8 @@ void FormsTest::theOwnerHasTheKeysWhenAShowingEnds() {
     const int lossesBefore = wm.Losses();
     dialog.ShowModal();
     QCOMPARE(driver.Missed(), 0);
-    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1").arg(run)));
-    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1").arg(run)));
+    QVERIFY2(beneathHeldKeys, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(why)));
+    QVERIFY2(holdsKeys(owner), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(why)));
     QVERIFY(wm.Losses() > lossesBefore);  // it did lose the activation
   }
 }
@@ -876,6 +892,45 @@ void FormsTest::aWindowMinimisedBeforeItsFrameStaysDown() {
   QVERIFY2(!reports.Minimised(&box, false), "brought back");
   box.showNormal();
   QTRY_COMPARE(box.frameGeometry().topLeft(), place);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A line added to a log that does not scroll yet leaves its scroll bar as it
+// looks, and it is not repainted (painting it cost more than the rest of a
+// move); once the log scrolls, a line moves the bar, which is repainted.
+void FormsTest::aMemoLineRepaintsTheScrollBarOnlyWhenItChanges() {
+  Box box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QScrollBar* bar = box.Log->verticalScrollBar();
+  PaintCount count;
+  bar->installEventFilter(&count);
+  QCoreApplication::processEvents();
+  count.paints = 0;
+  box.Log->Append(QStringLiteral("1  1234"));
+  box.Log->Append(QStringLiteral("2  5678"));
+  QCoreApplication::processEvents();
+  QCOMPARE(bar->maximum(), 0);
+  QCOMPARE(count.paints, 0);
+  for (int i = 0; i < 20 && bar->maximum() == 0; ++i) box.Log->Append(QStringLiteral("line"));
+  QVERIFY(bar->maximum() > 0);
+  QCoreApplication::processEvents();
+  count.paints = 0;
+  box.Log->Append(QStringLiteral("one more"));
+  QCoreApplication::processEvents();
+  QVERIFY(count.paints > 0);
 }
 
 QTEST_MAIN(FormsTest)

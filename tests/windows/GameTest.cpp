@@ -372,8 +372,15 @@ void GameTest::aMoveWithoutEndingLeavesNoFocus() {
   QCOMPARE(FocusName(), QStringLiteral("window"));
   Type(QStringLiteral("\n"));  // Return does nothing now
   QCOMPARE(Engine->Move, 1);
+  // The next entry starts afresh: the 0 key, which the last entry's first
+  // digit enabled (it held no 0), is off again until a digit comes first.
+  QVERIFY(!guess.contains(u'0'));
+  QVERIFY(!Form1->Button10->isEnabled());
+  Type(QStringLiteral("0"));
+  QCOMPARE(Form1->Edit->Text(), QString());
   Type(QStringLiteral("456"));  // and digits go to the window's handler
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("456"));
+  QVERIFY(Form1->Button10->isEnabled());
 }
 
 void GameTest::endings_data() {

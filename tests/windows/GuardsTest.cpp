@@ -296,7 +296,7 @@ void GuardsTest::signalDuringASaveLetsItFinish() {
   QCOMPARE(driver.Missed(), 0);
   QVERIFY(raised);
   QVERIFY(QTest::qWaitFor([] { return Application->Terminated(); }, 10000));
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
            std::optional<QString>(QStringLiteral("Новый")));
   QCOMPARE(QFileInfo(QFile::decodeName(PlayerNameFilePath().path))
                .dir()
@@ -353,6 +353,8 @@ void GuardsTest::signalEndsTheGameWhileTheDiskHangs() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("ZUMBAROK_FILE_DEADLINE_MS"),
+                     QString::number(kTestFileDeadlineMs));
   // Under the sanitizers, the leak check at the end stops every thread
   // first, and waits for ever for the one that the kernel holds.
   if (environment.contains(QStringLiteral("ASAN_OPTIONS")))

@@ -205,7 +205,7 @@ int Report(int argc, char** argv) {
   report[QStringLiteral("systemError")] = SystemErrorText(ENOSPC);
   report[QStringLiteral("exception")] = ExceptionMessage(std::runtime_error("boom"));
   report[QStringLiteral("save")] =
-      SavePlayerName(QFile::encodeName(dir.path()), QStringLiteral("Игрок")).value_or(QStringLiteral("saved"));
+      SavePlayerNameAt(QFile::encodeName(dir.path()), QStringLiteral("Игрок")).value_or(QStringLiteral("saved"));
 
   std::fputs(QJsonDocument(report).toJson().constData(), stdout);
   return 0;

@@ -648,13 +648,15 @@ void MainBoxTest::nameFileThatHangsOrFailsAtStart() {
   }
   fs.SetRules(rule.toStdString() + '\n');
   SpokenLog spoken;
+  const ShortFileDeadline shortDeadline;
   QElapsedTimer started;
   started.start();
   WindowFixture fx(nullptr, language, QString::fromStdString(fs.Mount()));
   const qint64 startTook = started.elapsed();
   QVERIFY(fx.Show());
   qInfo("start-up took %lld ms", startTook);
-  QVERIFY2(startTook < 1600, qPrintable(QString::number(startTook)));
+  // Well under the second that the game waits without the test's deadline.
+  QVERIFY2(startTook < 900, qPrintable(QString::number(startTook)));
   if (hangs) QVERIFY(PlayerNameFileBusy());
 
   QCOMPARE(Form1->Label3->Caption(), DefaultPlayerName());

@@ -339,7 +339,7 @@ void SettingsTest::applyWritesTheRecord() {
     QCOMPARE(file.size(), kNameRecordSize);
     QCOMPARE(file.left(bytes.size()), bytes);
     QCOMPARE(file.at(bytes.size()), '\0');
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(name));
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(name));
     // Kept in the settings folder, as the current directory held none; no
     // temporary file is left beside it, and nothing is written here.
     QCOMPARE(PlayerNameFilePath().path, QFile::encodeName(fx.SettingsFile()));
@@ -430,7 +430,7 @@ void SettingsTest::waysOut() {
     QCOMPARE(FileBytes().left(6), QByteArray::fromHex("cdeee2fbe900"));
   }
   if (applied)
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
              std::optional<QString>(QStringLiteral("Новый")));
   else if (withFile)
     QCOMPARE(FileBytes(), old);  // not even rewritten: the filler is still ours
@@ -521,7 +521,7 @@ void SettingsTest::editBoxKeepsWhatTheFileCanStore() {
   QCOMPARE(inBox, expected);
   QCOMPARE(PlayerName, expected);
   QCOMPARE(FileBytes().size(), kNameRecordSize);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(expected));
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(expected));
 }
 
 void SettingsTest::damagedNameIsCleanedUp_data() {
@@ -551,7 +551,7 @@ void SettingsTest::damagedNameIsCleanedUp() {
   }));
   QCOMPARE(shown, inBox);
   QCOMPARE(Form1->Label3->Caption(), inBox);
-  QCOMPARE(ReadPlayerName(PlayerNameFilePath().path), std::optional<QString>(inBox));
+  QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name, std::optional<QString>(inBox));
 }
 
 void SettingsTest::applyDuringAGameChangesOnlyTheLabel() {
@@ -648,7 +648,7 @@ void SettingsTest::failedSaveKeepsTheOldStateAndWarns() {
     QCOMPARE(nameBefore, QStringLiteral("Игрок"));
   } else {
     QCOMPARE(FileBytes(), old);
-    QCOMPARE(ReadPlayerName(PlayerNameFilePath().path),
+    QCOMPARE(ReadPlayerNameFile(PlayerNameFilePath().path).name,
              std::optional<QString>(QStringLiteral("Старый")));
   }
 }
@@ -688,8 +688,8 @@ void SettingsTest::warningIsARealMessageBox() {
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Новый"));
 }
 
-// A save whose flush to the disk hangs: "Применить" answers within about a
-// second, the dialog closes with a warning and the game goes on with the
+// A save whose flush to the disk hangs: "Применить" answers within the
+// deadline, the dialog closes with a warning and the game goes on with the
 // new name; another save is not started while the first one is stuck, and
 // says so at once; once the disk answers, the first save ends late and the
 // notice goes.
@@ -711,6 +711,7 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Старый"));
   WarningCatcher catcher;
   fs.SetRules("fsync * hang\n");
+  const ShortFileDeadline shortDeadline;
 
   const auto Apply = [](const QString& name) {
     qint64 took = -1;
@@ -725,7 +726,7 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   };
   const qint64 first = Apply(QStringLiteral("Новый"));
   qInfo("a save on a disk that does not answer: the click took %lld ms", first);
-  QVERIFY2(first >= 0 && first < 1600, qPrintable(QString::number(first)));
+  QVERIFY2(first >= 0 && first < 900, qPrintable(QString::number(first)));
   QCOMPARE(catcher.warnings.size(), std::size_t{1});
   QVERIFY2(catcher.warnings[0].text.contains(QStringLiteral("диск не отвечает больше секунды")),
            qPrintable(catcher.warnings[0].text));
@@ -746,11 +747,11 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
 
   fs.SetRules("");
   QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+  QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Новый")));
   QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
   QCOMPARE(catcher.warnings.size(), std::size_t{2});
-  QCOMPARE(ReadPlayerName(QFile::encodeName(backing)),
+  QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Третий")));
 #endif
 }

@@ -49,6 +49,20 @@ inline void QuietPlatformWarnings() {
       });
 }
 
+// While one lives, the file operations of the game give a disk that does not
+// answer up after this long instead of a second, so that a test of a
+// hanging disk waits tens of milliseconds.
+constexpr int kTestFileDeadlineMs = 50;
+class ShortFileDeadline {
+ public:
+  ShortFileDeadline() {
+    qputenv("ZUMBAROK_FILE_DEADLINE_MS", QByteArray::number(kTestFileDeadlineMs));
+  }
+  ~ShortFileDeadline() { qunsetenv("ZUMBAROK_FILE_DEADLINE_MS"); }
+  ShortFileDeadline(const ShortFileDeadline&) = delete;
+  ShortFileDeadline& operator=(const ShortFileDeadline&) = delete;
+};
+
 class WindowFixture {
  public:
   // The variable that names the folder where settings are kept.

@@ -20,17 +20,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# The server picks a free display and writes its number once it accepts
-# clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "under-openbox: Xvfb did not start"; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" || exit 1
 
 # Openbox runs its start-up command once it manages the screen.
 HOME=$work XDG_CONFIG_HOME=$work openbox --sm-disable --startup "touch $work/wm-ready" \

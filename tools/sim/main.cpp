@@ -6,16 +6,23 @@
 // error of the engine, ends the run with a non-zero exit status.
 //
 //   zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S]
-//                [--reference | --check]
+//                [--search portable|avx2|avx512|reference[,...]] [--reference]
+//                [--rounds R] [--move-cpu] [--check]
 //
-// --reference runs the plain transcription of the search that the tests use
-// as their oracle, to compare the cost of a pass in one run.  --check plays
-// the same games with both, from seeds S, S+1 and S+2 (S is 1 unless given)
-// for every digit count, hashes every guess and the passes that found it,
-// and fails unless the hashes agree.
+// --search picks the searches that play (the game's own choice unless told):
+// one of the game's paths, each refused in words with status 77 where the CPU
+// lacks it, or the plain transcription the tests use as their oracle
+// (--reference is short for --search reference).  --rounds R plays the same
+// games R times with every search in turn and ends with the medians.
+// --check plays the same games with the transcription and with every path
+// this CPU runs (or those given), from seeds S, S+1 and S+2 (S is 1 unless
+// given) for every digit count, hashes every guess and the passes that found
+// it, and fails unless the hashes agree.
 //
-// Times are taken per move, as the thread's CPU time and as wall time; the
-// load average of the machine is printed first where the system tells it.
+// Each move is timed by the steady clock, or by the thread's CPU clock with
+// --move-cpu; the thread's CPU time is read around all games of a digit
+// count, and apart around the checks of their guesses.  The load average of the machine is
+// printed first and last where the system tells it.
 
 #include <time.h>
 
@@ -34,18 +41,16 @@
 
 namespace {
 
-// Which search plays.
-enum class Searcher { Engine, Reference };
+// Which search plays: one of the game's paths, or the transcription.
+struct Searcher {
+  bool reference = false;
+  TSearchPath path = TSearchPath::Portable;
 
-const char* Name(Searcher s) {
-  switch (s) {
-    case Searcher::Engine:
-      return "engine";
-    case Searcher::Reference:
-      return "reference";
-  }
-  return "?";
-}
+  const char* Name() const { return reference ? "reference" : SearchPathName(path); }
+};
+
+// The exit status of a path this CPU cannot run (ctest reads it as skipped).
+constexpr int kPathMissing = 77;
 
 struct Options {
   long games = 2000;
@@ -53,15 +58,18 @@ struct Options {
   int lastDigits = 9;
   std::uint32_t seed = 0;
   bool seeded = false;
-  Searcher searcher = Searcher::Engine;
+  std::vector<Searcher> searchers;  // empty: the game's own choice
+  int rounds = 1;
+  bool moveCpu = false;
   bool check = false;
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "zumbarok-sim: %s\n"
-               "usage: zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S] "
-               "[--reference | --check]\n",
+               "usage: zumbarok-sim [--games N] [--digits 3-9 | --digits D] [--seed S]\n"
+               "                    [--search portable|avx2|avx512|reference[,...]] [--reference]\n"
+               "                    [--rounds R] [--move-cpu] [--check]\n",
                why);
   std::exit(2);
 }
@@ -75,6 +83,35 @@ std::int64_t ParseNumber(const char* text, std::int64_t low, std::int64_t high, 
   if (error != std::errc() || stop == text || stop != end || value < low || value > high)
     Usage((std::string("bad ") + what + ": " + text).c_str());
   return value;
+}
+
+// What a path needs that this CPU may lack, in words.
+const char* PathNeeds(TSearchPath path) {
+  switch (path) {
+    case TSearchPath::Avx2:
+      return "AVX2 and BMI1";
+    case TSearchPath::Avx512:
+      return "AVX-512 F, BW and BITALG";
+    case TSearchPath::Portable:
+      break;
+  }
+  return "nothing";
+}
+
+Searcher ParseSearcher(const std::string& name) {
+  if (name == "reference") return Searcher{true};
+  for (const TSearchPath path : {TSearchPath::Portable, TSearchPath::Avx2, TSearchPath::Avx512}) {
+    if (name != SearchPathName(path)) continue;
+    if (!SearchPathAvailable(path)) {
+      std::fprintf(stderr,
+                   "zumbarok-sim: the %s search needs %s, which this CPU (or this build) does "
+                   "not have; it cannot run here\n",
+                   name.c_str(), PathNeeds(path));
+      std::exit(kPathMissing);
+    }
+    return Searcher{false, path};
+  }
+  Usage(("unknown search " + name + " (portable, avx2, avx512 or reference)").c_str());
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -100,8 +137,20 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--seed") {
       o.seed = static_cast<std::uint32_t>(ParseNumber(value(), 0, UINT32_MAX, "seed"));
       o.seeded = true;
+    } else if (arg == "--search") {
+      const std::string list = value();
+      for (std::size_t from = 0;;) {
+        const std::size_t comma = list.find(',', from);
+        o.searchers.push_back(ParseSearcher(list.substr(from, comma - from)));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
     } else if (arg == "--reference") {
-      o.searcher = Searcher::Reference;
+      o.searchers.push_back(Searcher{true});
+    } else if (arg == "--rounds") {
+      o.rounds = static_cast<int>(ParseNumber(value(), 1, 1000, "round count"));
+    } else if (arg == "--move-cpu") {
+      o.moveCpu = true;
     } else if (arg == "--check") {
       o.check = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -110,7 +159,8 @@ Options ParseOptions(int argc, char** argv) {
       Usage(("unknown option " + arg).c_str());
     }
   }
-  if (o.check && o.searcher != Searcher::Engine) Usage("--check plays every search itself");
+  for (const Searcher& s : o.searchers)
+    if (o.check && s.reference) Usage("--check plays the transcription itself");
   return o;
 }
 
@@ -162,11 +212,21 @@ double Percentile(std::vector<double>& v, double share) {
 }
 
 // CPU time of the calling thread, in nanoseconds: what the search itself
-// used, whatever else the machine runs.
+// used, whatever else the machine runs.  A system call (about 0.4 µs here),
+// so it is read around a whole batch, and per move only when told.
 double ThreadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The per-move clock: the steady clock (read without a system call where
+// the system allows, about 20 ns here), or the thread's CPU time.
+double MoveClockNs(bool cpu) {
+  if (cpu) return ThreadCpuNs();
+  return std::chrono::duration<double, std::nano>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // FNV-1a, 64 bits, over every guess and the passes that found it.
@@ -185,20 +245,35 @@ struct Run {
   int maxGuesses = 0;
   std::uint64_t totalPasses = 0;
   std::uint64_t maxPassesMove = 0;
-  double cpuNs = 0;
-  double wallNs = 0;
-  std::vector<double> moveCpuUs, moveWallUs;
+  double cpuNs = 0;    // the thread's CPU time over the games, checks left out
+  double moveNs = 0;   // the moves' times summed, by the per-move clock
+  double checkNs = 0;  // the thread's CPU time of checking every guess
+  std::vector<double> moveUs;
   Hash hash;
 };
 
-// Plays o.games games of `digits` digits with search s, every move timed and
-// its guess checked, from the random source as it stands.
+// One finished game as the checks read it: the player's secret, then each
+// move's guess and its answer, `digits` + 2 cells a move.
+struct GameRecord {
+  long game;
+  int moves;
+  std::size_t at;  // where the secret starts in the run's cells
+};
+
+// Plays o.games games of `digits` digits with search s from the random
+// source as it stands, every move timed.  The games' guesses and answers are
+// kept and checked once all games are played, so that the thread's CPU time
+// is read four times a run: around the games and around the checks.
 Run Play(const Options& o, int digits, Searcher s, TGameEngine& e) {
-  using Clock = std::chrono::steady_clock;
+  if (!s.reference) SetSearchPath(s.path);
   Run r;
   r.games = o.games;
-  r.moveCpuUs.reserve(static_cast<std::size_t>(o.games) * 12);
-  r.moveWallUs.reserve(static_cast<std::size_t>(o.games) * 12);
+  r.moveUs.reserve(static_cast<std::size_t>(o.games) * 12);
+  std::vector<GameRecord> games;
+  games.reserve(static_cast<std::size_t>(o.games));
+  std::vector<TCell> cells;
+  cells.reserve(static_cast<std::size_t>(o.games) * 12 * static_cast<std::size_t>(digits + 2));
+  const double cpuStart = ThreadCpuNs();
   for (long game = 0; game < o.games; ++game) {
     e.Digits = digits;
     e.GenerateSecret();  // the player's secret, drawn as the computer draws its own
@@ -212,61 +287,73 @@ Run Play(const Options& o, int digits, Searcher s, TGameEngine& e) {
       }
       ++e.Move;
       const std::uint64_t before = SearchPassCount();
-      const double cpuStart = ThreadCpuNs();
-      const auto wallStart = Clock::now();
+      const double start = MoveClockNs(o.moveCpu);
       std::uint64_t passes = 0;
-      switch (s) {
-        case Searcher::Engine:
-          e.ComputerMove();
-          passes = SearchPassCount() - before;
-          break;
-        case Searcher::Reference:
-          passes = reference::ComputerMove(e);
-          break;
+      if (s.reference) {
+        passes = reference::ComputerMove(e);
+      } else {
+        e.ComputerMove();
+        passes = SearchPassCount() - before;
       }
-      const double wallNs =
-          std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
-      const double cpuNs = ThreadCpuNs() - cpuStart;
-      r.cpuNs += cpuNs;
-      r.wallNs += wallNs;
-      r.moveCpuUs.push_back(cpuNs / 1000.0);
-      r.moveWallUs.push_back(wallNs / 1000.0);
+      const double ns = MoveClockNs(o.moveCpu) - start;
+      r.moveNs += ns;
+      r.moveUs.push_back(ns / 1000.0);
       r.totalPasses += passes;
       r.maxPassesMove = std::max(r.maxPassesMove, passes);
-      CheckGuess(e, e.Move, digits, game);
       r.hash.Add(static_cast<std::uint64_t>(FormNumber(e.ComputerGuesses[e.Move], digits)));
       r.hash.Add(passes);
     } while (e.ComputerBulls() != digits);
+    games.push_back(GameRecord{game, e.Move, cells.size()});
+    cells.insert(cells.end(), e.PlayerSecret + 1, e.PlayerSecret + 1 + digits);
+    for (int m = 1; m <= e.Move; ++m) {
+      cells.insert(cells.end(), e.ComputerGuesses[m] + 1, e.ComputerGuesses[m] + 1 + digits);
+      cells.push_back(e.RemainingBulls[0][m]);
+      cells.push_back(e.RemainingCows[0][m]);
+    }
     r.totalGuesses += e.Move;
     r.maxGuesses = std::max(r.maxGuesses, static_cast<int>(e.Move));
     r.longGames += e.Move >= 13;
   }
+  const double checkStart = ThreadCpuNs();
+  r.cpuNs = checkStart - cpuStart;
+  static TGameEngine replay;
+  for (const GameRecord& g : games) {
+    const TCell* c = &cells[g.at];
+    std::copy(c, c + digits, replay.PlayerSecret + 1);
+    c += digits;
+    for (int m = 1; m <= g.moves; ++m, c += digits + 2) {
+      std::copy(c, c + digits, replay.ComputerGuesses[m] + 1);
+      replay.RemainingBulls[0][m] = c[digits];
+      replay.RemainingCows[0][m] = c[digits + 1];
+      CheckGuess(replay, m, digits, g.game);
+    }
+  }
+  r.checkNs = ThreadCpuNs() - checkStart;
   return r;
 }
 
-void PrintHeader() {
+void PrintHeader(bool moveCpu) {
+  std::printf("# per move: %s\n",
+              moveCpu ? "the thread's CPU time" : "the steady clock (wall time)");
   std::printf(
-      "digits games avg_guesses share_13plus max_guesses avg_passes max_passes_move "
-      "cpu_ns_per_pass wall_ns_per_pass cpu_p50_us cpu_p99_us cpu_p999_us cpu_max_us "
-      "wall_p50_us wall_p99_us wall_p999_us wall_max_us\n");
+      "search digits games avg_guesses share_13plus max_guesses avg_passes max_passes_move "
+      "cpu_ns_per_pass move_ns_per_pass move_p50_us move_p99_us move_p999_us move_max_us "
+      "check_ns_per_move check_share\n");
 }
 
-void PrintRun(int digits, Run& r) {
+void PrintRun(const char* name, int digits, Run& r) {
   const double games = static_cast<double>(r.games);
   const double passes = static_cast<double>(std::max<std::uint64_t>(r.totalPasses, 1));
-  auto spread = [](std::vector<double>& v) {
-    const double max = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-    char text[128];
-    std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f", Percentile(v, 0.50),
-                  Percentile(v, 0.99), Percentile(v, 0.999), max);
-    return std::string(text);
-  };
-  const std::string cpu = spread(r.moveCpuUs), wall = spread(r.moveWallUs);
-  std::printf("%d %ld %.3f %.4f %d %.1f %llu %.1f %.1f %s %s\n", digits, r.games,
-              static_cast<double>(r.totalGuesses) / games, static_cast<double>(r.longGames) / games,
-              r.maxGuesses, static_cast<double>(r.totalPasses) / games,
-              static_cast<unsigned long long>(r.maxPassesMove), r.cpuNs / passes, r.wallNs / passes,
-              cpu.c_str(), wall.c_str());
+  const double moves = static_cast<double>(std::max<long>(r.totalGuesses, 1));
+  std::vector<double>& v = r.moveUs;
+  const double max = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+  std::printf("%s %d %ld %.3f %.4f %d %.1f %llu %.2f %.2f %.1f %.1f %.1f %.1f %.1f %.4f\n", name,
+              digits, r.games, static_cast<double>(r.totalGuesses) / games,
+              static_cast<double>(r.longGames) / games, r.maxGuesses,
+              static_cast<double>(r.totalPasses) / games,
+              static_cast<unsigned long long>(r.maxPassesMove), r.cpuNs / passes,
+              r.moveNs / passes, Percentile(v, 0.50), Percentile(v, 0.99), Percentile(v, 0.999),
+              max, r.checkNs / moves, r.checkNs / std::max(r.cpuNs, 1.0));
   std::fflush(stdout);
 }
 
@@ -279,28 +366,87 @@ void PrintLoad() {
   }
 }
 
-// Both searches play the same games from the same seed; their hashes must
-// agree.
+// Every path of the game's search plays the same games as the transcription
+// from the same seed; their hashes must agree.
 int Check(const Options& o, TGameEngine& e) {
+  std::vector<Searcher> searchers = {Searcher{true}};
+  if (o.searchers.empty()) {
+    for (const TSearchPath path : {TSearchPath::Portable, TSearchPath::Avx2, TSearchPath::Avx512})
+      if (SearchPathAvailable(path)) searchers.push_back(Searcher{false, path});
+  } else {
+    searchers.insert(searchers.end(), o.searchers.begin(), o.searchers.end());
+  }
   const std::uint32_t first = o.seeded ? o.seed : 1;
   bool same = true;
-  std::printf("digits seed games engine reference\n");
+  std::printf("digits seed games");
+  for (const Searcher& s : searchers) std::printf(" %s", s.Name());
+  std::printf("\n");
   for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits)
     for (std::uint32_t seed = first; seed != first + 3; ++seed) {
-      std::uint64_t hash[2];
-      for (const Searcher s : {Searcher::Engine, Searcher::Reference}) {
+      std::printf("%d %lu %ld", digits, static_cast<unsigned long>(seed), o.games);
+      std::uint64_t oracle = 0;
+      bool agree = true;
+      for (const Searcher& s : searchers) {
         RandomSeed(seed);
-        hash[static_cast<int>(s)] = Play(o, digits, s, e).hash.value;
+        const std::uint64_t hash = Play(o, digits, s, e).hash.value;
+        if (s.reference) oracle = hash;
+        agree = agree && hash == oracle;
+        std::printf(" %016llx", static_cast<unsigned long long>(hash));
       }
-      const bool agree = hash[0] == hash[1];
       same = same && agree;
-      std::printf("%d %lu %ld %016llx %016llx%s\n", digits, static_cast<unsigned long>(seed),
-                  o.games, static_cast<unsigned long long>(hash[0]),
-                  static_cast<unsigned long long>(hash[1]), agree ? "" : " DIFFER");
+      std::printf("%s\n", agree ? "" : " DIFFER");
       std::fflush(stdout);
     }
   std::printf(same ? "every hash agrees\n" : "hashes differ\n");
   return same ? 0 : 1;
+}
+
+// Rounds of every search in turn, from the same seed, so that a change of
+// the machine's load falls on all of them alike; with more than one round or
+// search, the medians of each search's CPU time a pass close the output,
+// beside the first search's.
+int Measure(const Options& o, TGameEngine& e) {
+  std::vector<Searcher> searchers = o.searchers;
+  if (searchers.empty()) searchers.push_back(Searcher{false, SearchPath()});
+  std::uint32_t seed = o.seed;
+  if (!o.seeded) {
+    Randomize();
+    seed = static_cast<std::uint32_t>(RandomBelow(0x7FFFFFFF));
+  }
+  const int digitCounts = o.lastDigits - o.firstDigits + 1;
+  // cpu[s][digits][round], and the slowest move of each over all rounds.
+  std::vector<std::vector<std::vector<double>>> cpu(
+      searchers.size(), std::vector<std::vector<double>>(static_cast<std::size_t>(digitCounts)));
+  std::vector<std::vector<double>> slowest(searchers.size(),
+                                           std::vector<double>(static_cast<std::size_t>(digitCounts)));
+  PrintLoad();
+  std::printf("# seed %lu\n", static_cast<unsigned long>(seed));
+  PrintHeader(o.moveCpu);
+  for (int round = 0; round < o.rounds; ++round)
+    for (std::size_t i = 0; i < searchers.size(); ++i) {
+      RandomSeed(seed);
+      for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) {
+        Run r = Play(o, digits, searchers[i], e);
+        const auto k = static_cast<std::size_t>(digits - o.firstDigits);
+        cpu[i][k].push_back(r.cpuNs / static_cast<double>(std::max<std::uint64_t>(r.totalPasses, 1)));
+        for (const double us : r.moveUs) slowest[i][k] = std::max(slowest[i][k], us);
+        PrintRun(searchers[i].Name(), digits, r);
+      }
+    }
+  PrintLoad();
+  if (o.rounds == 1 && searchers.size() == 1) return 0;
+  std::printf("# medians over %d round(s)\nsearch digits cpu_ns_per_pass share_of_%s move_max_us\n",
+              o.rounds, searchers[0].Name());
+  for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) {
+    const auto k = static_cast<std::size_t>(digits - o.firstDigits);
+    const double base = Percentile(cpu[0][k], 0.5);
+    for (std::size_t i = 0; i < searchers.size(); ++i) {
+      const double median = Percentile(cpu[i][k], 0.5);
+      std::printf("%s %d %.2f %.3f %.1f\n", searchers[i].Name(), digits, median, median / base,
+                  slowest[i][k]);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -309,23 +455,9 @@ int main(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
   static TGameEngine engine;  // large tables: keep them off the stack
   try {
-    if (o.check) return Check(o, engine);
-    if (o.seeded) {
-      RandomSeed(o.seed);
-    } else {
-      Randomize();
-    }
-    PrintLoad();
-    std::printf("# search %s\n", Name(o.searcher));
-    PrintHeader();
-    for (int digits = o.firstDigits; digits <= o.lastDigits; ++digits) {
-      Run r = Play(o, digits, o.searcher, engine);
-      PrintRun(digits, r);
-    }
-    PrintLoad();
+    return o.check ? Check(o, engine) : Measure(o, engine);
   } catch (const EngineInternalError& e) {
     std::fprintf(stderr, "zumbarok-sim: %s\n", e.what());
     return 1;
   }
-  return 0;
 }

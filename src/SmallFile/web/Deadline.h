@@ -14,8 +14,12 @@
 
 inline constexpr std::chrono::milliseconds kFileDeadline{1000};
 
+inline std::chrono::milliseconds FileDeadline() {
+  return kFileDeadline;
+}
+
 template <class Operation>
-auto WithinDeadline(Operation operation, std::chrono::milliseconds = kFileDeadline)
+auto WithinDeadline(Operation operation, std::chrono::milliseconds = FileDeadline())
     -> std::optional<std::invoke_result_t<Operation&>> {
   return operation();
 }
