@@ -221,6 +221,10 @@ These places were searched:
         <translation>%1 is protected from writing; remove the protection to save the name in it</translation>
     </message>
     <message>
+        <source>браузер не даёт этой странице хранить данные, и после её закрытия имя забудется</source>
+        <translation>the browser does not let this page keep data, and the name will be forgotten once the page is closed</translation>
+    </message>
+    <message>
         <source>при сбросе папки на диск</source>
         <translation>while flushing the folder to disk</translation>
     </message>

@@ -331,7 +331,7 @@ THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
   }
   // A minimised viewer comes back as it was.
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
-  viewer->show();
+  ShowWindow(viewer);
   viewer->raise();
   viewer->activateWindow();
   return viewer;

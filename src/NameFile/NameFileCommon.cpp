@@ -172,7 +172,7 @@ std::optional<QString> SaveName(const QByteArray& path, const QString& name, boo
     return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при замене старого файла"), error);
   if (const int error = sys::SyncFolder(site))
     return Failed(QT_TRANSLATE_NOOP("PlayerNameFile", "при сбросе папки на диск"), error);
-  return std::nullopt;
+  return sys::KeepSaved(path);
 }
 
 }  // namespace

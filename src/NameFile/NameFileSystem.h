@@ -111,6 +111,13 @@ int SyncFolder(SaveSite& site);
 // The error code of a full disk.
 extern const int kDiskFull;
 
+// Once a save has put the record at path: whatever else the system
+// needs for it to outlast the program (a browser keeps the page's files in
+// memory, and copies them to its own storage on request).  nullopt, or why
+// the record will not last.  KeepSaved.cpp on the desktop, KeepSavedWeb.cpp
+// in the browser.
+std::optional<QString> KeepSaved(const QByteArray& path);
+
 // Runs work on the worker thread that does the file work: on the POSIX
 // systems with the process's signals kept away from it, so that a thread
 // stuck in the kernel never swallows a termination signal.

@@ -168,7 +168,7 @@ void TApplication::SetTitle(const QString& title) {
 
 void TApplication::Run() {
   if (MainForm == nullptr || terminated_) return;
-  MainForm->show();
+  ShowWindow(MainForm);
   QEventLoop loop;
   mainLoop_ = &loop;
   loop.exec();

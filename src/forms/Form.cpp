@@ -89,6 +89,20 @@ bool CanPlaceWindows() {
 
 namespace {
 
+// Qt for WebAssembly takes a window's position as that of its client area,
+// where Qt's other platforms take it as the frame's.
+bool PositionsClientArea() {
+  return QGuiApplication::platformName() == QLatin1String("wasm");
+}
+
+// Moves the window's frame to topLeft.
+void MoveFrame(QWidget* window, QPoint topLeft) {
+  const QWindow* handle = window->windowHandle();
+  if (PositionsClientArea() && handle != nullptr)
+    topLeft += QPoint(handle->frameMargins().left(), handle->frameMargins().top());
+  window->move(topLeft);
+}
+
 // The frame's top-left corner nearest to topLeft that keeps the frame on the
 // available area of the screen it would be on.
 QPoint WithinScreen(const QWidget* window, QPoint topLeft) {
@@ -115,7 +129,7 @@ void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int 
       if (triesLeft > 1) PlaceWhenFramed(window, where, triesLeft - 1);
       return;
     }
-    window->move(WithinScreen(window, where()));
+    MoveFrame(window, WithinScreen(window, where()));
   });
 }
 
@@ -123,10 +137,14 @@ void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int 
 
 bool PlaceWindow(QWidget* window, std::function<QPoint()> where) {
   if (!CanPlaceWindows()) return false;
-  window->move(WithinScreen(window, where()));
+  MoveFrame(window, WithinScreen(window, where()));
   if (window->windowHandle() == nullptr || window->windowHandle()->frameMargins().isNull())
     PlaceWhenFramed(window, where, 100);
   return true;
+}
+
+void ShowWindow(QWidget* window) {
+  window->setVisible(true);
 }
 
 TForm::TForm(const QString& caption, int clientWidth, int clientHeight)

@@ -31,7 +31,7 @@
 // 7. Positions and sizes are client-area pixels at 96 dpi; a window's Width is
 //    its outer width, 8 pixels of frame more than the client area.  A window
 //    is placed only where the platform lets a window place itself
-//    (PlaceWindow).
+//    (PlaceWindow), and is shown at its own size (ShowWindow).
 // 8. Shift+Alt chords work while the window itself holds the focus (Meta, as
 //    some X11 set-ups report Alt with Shift, counts as Alt).  That a lone Alt
 //    does not move the focus to the menu bar is the application's style
@@ -87,6 +87,11 @@ bool PlaceWindow(QWidget* window, std::function<QPoint()> where);
 inline bool PlaceWindow(QWidget* window, QPoint topLeft) {
   return PlaceWindow(window, [topLeft] { return topLeft; });
 }
+
+// Shows a top-level window at its own size and place.  QWidget::show would
+// maximise it where the platform maximises windows by default (Qt for
+// WebAssembly does so with every window but dialogs and pop-ups).
+void ShowWindow(QWidget* window);
 
 // The font the game's windows are designed in, 11 pixels high: the family
 // the game carries (GameFont.h), whatever fonts the system has.

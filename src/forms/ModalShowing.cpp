@@ -93,11 +93,8 @@ TModalShowing::~TModalShowing() {
   std::erase(open_, this);
 }
 
-void TModalShowing::Run() {
-  loop_.exec(QEventLoop::DialogExec);
-}
-
 void TModalShowing::End(int result) {
+  ended_ = true;
   if (form_->ModalResult == mrNone) form_->ModalResult = result;
   if (inputStop_ == nullptr) inputStop_ = std::make_unique<TInputStop>(form_);
   qCDebug(lcModal).noquote() << "showing of" << LogName(form_) << "marked to end, result"
@@ -115,6 +112,7 @@ void TModalShowing::EndAll(int result) {
 int TForm::ShowModal() {
   ModalResult = mrNone;
   if (Terminated()) return ModalResult = mrCancel;
+  if (TModalShowing::Defer(this)) return ModalResult;
   QWidget* previous = QApplication::activeWindow();
   // Rule 10: the dialog belongs to the window it is opened from: the dialog
   // shown now, else the main window, else the window that was active.
@@ -130,7 +128,7 @@ int TForm::ShowModal() {
   setWindowModality(Qt::WindowModal);
   if (!designedPosition_) placeOnShow_ = true;  // centred at every showing
   qCDebug(lcModal).noquote() << "showing" << LogName(this) << "over" << LogName(owner);
-  show();
+  ShowWindow(this);
   raise();
   activateWindow();
   // As the window opens, the first control in the tab order takes the focus

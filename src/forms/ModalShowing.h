@@ -10,6 +10,13 @@
 //    From Close on, the window takes no more key presses or clicks: input
 //    already queued behind the one that closed it (a click on the digit
 //    count after "Ввод") would otherwise change what the dialog answered.
+//    In a browser only one modal loop can wait at a time, so there a dialog
+//    asked for after Close waits for the showing it was asked from: that
+//    showing's loop returns once the handler has, then the dialog is shown
+//    over the closed one, which leaves the screen when the dialog is done,
+//    before its ShowModal returns.  The player sees the same windows in the
+//    same order and the handlers run in the same order; only the handler
+//    that asked for the dialog has returned before the dialog opens.
 // 6. TApplication::Terminate ends every open modal showing as cancelled, lets
 //    each handler run to its end, then ends the application; a modal showing
 //    asked for afterwards returns at once as cancelled, without showing.
@@ -53,7 +60,8 @@ class TModalShowing {
   TModalShowing(const TModalShowing&) = delete;
   TModalShowing& operator=(const TModalShowing&) = delete;
 
-  // Runs the showing's loop until End.
+  // Runs the showing's loop until End; in a browser, then the showings
+  // deferred to it (Defer), each to its end, oldest first.
   void Run();
   // Rule 5: marks the showing to end; the loop returns once the handler
   // that asked for it has returned.  The window's ModalResult becomes
@@ -63,9 +71,17 @@ class TModalShowing {
   // Rule 6: ends every open showing as End(result) does, oldest first.
   static void EndAll(int result);
 
+  // Rule 5 in a browser: when the showing whose loop waits now has been
+  // marked to end, `form`'s showing is kept for that showing to run once its
+  // loop has returned, and this answers true (ShowModal then returns mrNone
+  // at once).  Elsewhere, and when no ending showing waits, it answers false
+  // and the showing runs a loop of its own.
+  static bool Defer(TForm* form);
+
  private:
   TForm* form_;
   QEventLoop loop_;
+  bool ended_ = false;  // End has been called
   // From End on: swallows the input that still reaches the window.
   std::unique_ptr<QObject> inputStop_;
   static std::vector<TModalShowing*> open_;
