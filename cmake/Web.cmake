@@ -41,6 +41,9 @@ set(page ${CMAKE_BINARY_DIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
               ${page}/qtloader.js ${page}/zumbarok.js ${page}/zumbarok.wasm
         DESTINATION . COMPONENT web EXCLUDE_FROM_ALL)
+# The licences: the game's, and the font's that the .wasm carries.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/fonts/OFL.txt
+        DESTINATION . COMPONENT web EXCLUDE_FROM_ALL)
 foreach(size 64 128)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/${ZUMBAROK_APP_ID}.png
           DESTINATION . RENAME zumbarok-${size}.png COMPONENT web EXCLUDE_FROM_ALL)

@@ -29,10 +29,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-  return QCoreApplication::translate("PlayerNameFile", text);
-}
-
 // More links than this in a row count as a loop, as for the system's own
 // path lookup.
 constexpr int kMaxLinks = 40;
