@@ -12,17 +12,19 @@ set -euo pipefail
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
 # game run natively in a Wayland session; the windows are measured in
 # Liberation Sans; qt6-tools-dev and qt6-l10n-tools (lupdate, lrelease) build
-# the game's translations, qt6-translations-l10n holds Qt's own.
-packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
+# the game's translations, qt6-translations-l10n holds Qt's own; libx11-dev
+# reads a key's Latin letter from the X server's keymap.
+packages=(cmake make g++ pkg-config libgl-dev libx11-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
           qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
 # fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
 # tests' file system that hangs or fails on demand, and an X server of
 # their own (Xvfb) for the start on X11, with a window manager (Openbox) for
-# the window tests that also run under a real one.
+# the window tests that also run under a real one; setxkbmap (x11-xkb-utils)
+# sets the keyboard layouts the reveal chord is tried on.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox x11-xkb-utils)
 fi
 packages+=("$@")
 

@@ -160,6 +160,11 @@ TForm1::TForm1()
   // window's handler says of a digit or Return.
   Memo->OnReaderKeyPress = OnKeyPress;
   Memo1->OnReaderKeyPress = OnKeyPress;
+  // The reveal chord works there too.
+  for (TMemo* log : {Memo, Memo1}) {
+    log->OnReaderKeyDown = OnKeyDown;
+    log->OnReaderKeyUp = OnKeyUp;
+  }
   ListenForStrayDigits({Memo1});  // the computer's log types nothing
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });
@@ -195,10 +200,9 @@ void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
   if (shift.Shift && shift.Alt && key == Qt::Key_H) {
     const QString digits = QString::number(secret);
-    const QString hint = tr("Кряк! %1").arg(digits);
-    // Spoken once as it appears, not again for each repeat of the held key.
-    if (Label1->Caption() != hint) Announce(this, tr("Кряк! %1").arg(SpokenDigits(digits)));
-    Label1->SetCaption(hint);
+    // Spoken once for each press, not again for each repeat of the held key.
+    if (!shift.Repeat) Announce(this, tr("Кряк! %1").arg(SpokenDigits(digits)));
+    Label1->SetCaption(tr("Кряк! %1").arg(digits));
   }
 }
 

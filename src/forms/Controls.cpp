@@ -121,6 +121,8 @@ class TMemo::Reader : public QPlainTextEdit {
       QChar key = KeyChar(e);
       if (!key.isNull()) memo_->OnReaderKeyPress(this, key);
     }
+    const TShiftState shift = repeats_.Pressed(e);
+    if (memo_->OnReaderKeyDown) memo_->OnReaderKeyDown(this, KeyOf(e), shift);
     if (TravelsToWindow(e)) {
       e->ignore();
       return;
@@ -128,9 +130,16 @@ class TMemo::Reader : public QPlainTextEdit {
     QPlainTextEdit::keyPressEvent(e);
     e->accept();
   }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    repeats_.Released(e);
+    if (memo_->OnReaderKeyUp && !e->isAutoRepeat())
+      memo_->OnReaderKeyUp(this, KeyOf(e), ShiftOf(e));
+    QPlainTextEdit::keyReleaseEvent(e);
+  }
 
  private:
   TMemo* memo_;
+  TKeyRepeats repeats_;
 };
 
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)

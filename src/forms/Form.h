@@ -33,7 +33,10 @@
 //    is placed only where the platform lets a window place itself
 //    (PlaceWindow).
 // 8. Shift+Alt chords work while the window itself holds the focus (Meta, as
-//    some X11 set-ups report Alt with Shift, counts as Alt).  That a lone Alt
+//    some X11 set-ups report Alt with Shift, counts as Alt), by the key
+//    itself on every keyboard layout (KeyOf).  OnKeyDown runs for each
+//    press of a key and each of its repeats while it is held, which it
+//    tells as repeats (TKeyRepeats); OnKeyUp runs as the key is let go.  That a lone Alt
 //    does not move the focus to the menu bar is the application's style
 //    (Application.h).
 // 9. A window that becomes active again gives the focus back to the control
@@ -42,6 +45,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +65,8 @@ struct TShiftState {
   bool Shift = false;
   bool Alt = false;
   bool Ctrl = false;
+  // A press that repeats a key held down (rule 8), not a new press.
+  bool Repeat = false;
 };
 using TKeyEvent = std::function<void(QObject* sender, int key, TShiftState shift)>;
 
@@ -100,6 +106,31 @@ bool Unmodified(const QKeyEvent* e);
 QChar KeyChar(const QKeyEvent* e);
 // Rule 8: Meta counts as Alt.
 TShiftState ShiftOf(const QKeyEvent* e);
+
+// Rule 8: which presses repeat a key held down.  A press of a key that was
+// pressed and not let go since (here) is one.  An X server repeats a held key as a
+// release and a press at the same moment, which Qt marks as repeats, except
+// when the press reaches it a moment after the release: then a key held
+// down is heard let go and pressed anew.  A press of the key just released,
+// with the release's time, is a repeat all the same.
+class TKeyRepeats {
+ public:
+  // The press's modifiers, and whether it repeats.
+  TShiftState Pressed(const QKeyEvent* e);
+  void Released(const QKeyEvent* e);
+
+ private:
+  QSet<quint64> down_;  // the keys pressed and not let go
+  quint64 released_ = 0;
+  quint64 releasedAt_ = 0;
+};
+// Rule 8: the key as OnKeyDown and OnKeyUp see it.  A letter key is the
+// Latin letter it carries (Qt::Key_A to Qt::Key_Z) whatever layout is
+// active: on Windows its virtual key; on X11 the letter of the first Latin
+// layout of the keymap on that key, and where the keymap has none (or is
+// not at hand, under Wayland) the letter a US keyboard has there.  Qt names
+// the key of a Russian layout by its Cyrillic letter.
+int KeyOf(const QKeyEvent* e);
 // Rules 2 and 4: Escape and Return travel from a control to its window
 // (cancel and default buttons); every other key stops at the control that
 // holds the focus.
@@ -183,6 +214,7 @@ class TForm : public QWidget {
   // OnActivate runs.
   void Activated();
 
+  TKeyRepeats repeats_;
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
