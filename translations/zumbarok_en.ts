@@ -527,10 +527,6 @@ These places were searched:
         <translation>&amp;About Zumbarok</translation>
     </message>
     <message>
-        <source>Строка состояния</source>
-        <translation>Status bar</translation>
-    </message>
-    <message>
         <source>Подсказка</source>
         <translation>Hint</translation>
     </message>
@@ -604,6 +600,46 @@ These places were searched:
     <message>
         <source>Имя не прочитано</source>
         <translation>Name not read</translation>
+    </message>
+    <message>
+        <source>Ход %1, ваш ход</source>
+        <translation>Move %1, your turn</translation>
+    </message>
+    <message>
+        <source>F2 новая игра, F1 справка.</source>
+        <translation>F2 new game, F1 help.</translation>
+    </message>
+    <message>
+        <source>F2 новая игра, Tab ходы партии, F1 справка.</source>
+        <translation>F2 new game, Tab the moves of the game, F1 help.</translation>
+    </message>
+    <message>
+        <source>Игры нет, сдаваться нечего. F2 новая игра.</source>
+        <translation>No game on, nothing to give up. F2 new game.</translation>
+    </message>
+    <message>
+        <source>Вы победили</source>
+        <translation>You won</translation>
+    </message>
+    <message>
+        <source>Вы проиграли</source>
+        <translation>You lost</translation>
+    </message>
+    <message>
+        <source>Ничья</source>
+        <translation>A draw</translation>
+    </message>
+    <message>
+        <source>Игра прервана</source>
+        <translation>Game abandoned</translation>
+    </message>
+    <message>
+        <source>Игра прервана, новая не начата.</source>
+        <translation>Game abandoned, no new game begun.</translation>
+    </message>
+    <message>
+        <source>Вы сдались</source>
+        <translation>You gave up</translation>
     </message>
 </context>
 <context>

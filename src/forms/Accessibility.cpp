@@ -14,10 +14,15 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "Controls.h"
 #include "Form.h"
 
 namespace {
+
+// What marks a control hidden from assistive technology (rule A9).
+constexpr char kHiddenProperty[] = "zumbarok_accessibly_hidden";
 
 // Rule A1: a window of the game, as an application window or a dialog.
 class WindowAccessible : public QAccessibleWidget {
@@ -59,18 +64,73 @@ class WindowAccessible : public QAccessibleWidget {
   }
 };
 
+// Rule A9: the client area of a window, whose children that are hidden from
+// assistive technology (SetAccessiblyHidden) are not among its children.
+class ClientAccessible : public QAccessibleWidget {
+ public:
+  explicit ClientAccessible(QWidget* client) : QAccessibleWidget(client, QAccessible::Client) {}
+
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (QAccessibleInterface* c : Children())
+      if (c->state().invisible == false && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+ private:
+  QList<QAccessibleInterface*> Children() const {
+    QList<QAccessibleInterface*> children;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      QAccessibleInterface* c = QAccessibleWidget::child(i);
+      if (c == nullptr || c->object() == nullptr ||
+          c->object()->property(kHiddenProperty).toBool())
+        continue;
+      children << c;
+    }
+    return children;
+  }
+};
+
 // The name field of the settings, a plain line edit.  Qt's own interface
 // tells a screen reader that each character is a run of text attributes of
 // no length, and Orca, joining the runs, reads the text without its last
 // character ("Игро").  Here the whole text is one run.
-class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Assistive technology sets, inserts and deletes its text as typing does:
+// the field's length limit holds, and the window hears of the edit.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
  public:
   explicit LineEditAccessible(QLineEdit* edit)
       : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && !Edit()->isReadOnly())
+      return static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
+  }
+
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QLineEdit* edit = Edit();
+    if (edit->isReadOnly() || !edit->isEnabled()) return;
+    const int length = static_cast<int>(edit->text().size());
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    edit->setSelection(start, end - start);
+    if (text.isEmpty())
+      edit->del();
+    else
+      edit->insert(text);
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Edit()->text();
@@ -183,7 +243,8 @@ class DialogTextAccessible : public QAccessibleWidget {
 
 // Rule A7: where a screen reader sees the focus while the window itself
 // holds it.  It paints nothing, takes no focus of its own and lets the mouse
-// through.
+// through.  Its name and description say where the player is and what to
+// do, as the window tells them (SetOrientation).
 class FocusRest : public QWidget {
   Q_OBJECT
 
@@ -195,6 +256,15 @@ class FocusRest : public QWidget {
     setGeometry(0, 0, 1, 1);
     show();
   }
+
+  static FocusRest* Of(QWidget* window) {
+    auto* rest = window->findChild<FocusRest*>(QStringLiteral("zumbarok_focus_rest"),
+                                               Qt::FindDirectChildrenOnly);
+    return rest != nullptr ? rest : new FocusRest(window);
+  }
+
+  std::function<QString()> name;
+  std::function<QString()> description;
 };
 
 class FocusRestAccessible : public QAccessibleWidget {
@@ -207,6 +277,16 @@ class FocusRestAccessible : public QAccessibleWidget {
     s.focusable = true;
     s.focused = QApplication::focusWidget() == widget()->window();
     return s;
+  }
+
+  // Asked afresh each time, so that nothing needs telling as the game goes
+  // on: the screen reader reads it as the focus comes to rest, and when
+  // the player asks where he is.
+  QString text(QAccessible::Text t) const override {
+    auto* rest = static_cast<FocusRest*>(widget());
+    if (t == QAccessible::Name && rest->name) return rest->name();
+    if (t == QAccessible::Description && rest->description) return rest->description();
+    return QAccessibleWidget::text(t);
   }
 };
 
@@ -453,6 +533,7 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
   if (className == QLatin1String("QWidget")) {
     auto* widget = static_cast<QWidget*>(object);
     if (widget->isWindow()) return new WindowAccessible(widget);
+    if (qobject_cast<TForm*>(widget->parentWidget()) != nullptr) return new ClientAccessible(widget);
   }
   if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
     return new LineEditAccessible(static_cast<QLineEdit*>(object));
@@ -512,10 +593,7 @@ void FocusRule(QAccessibleEvent* e) {
     PassOn(e);
     return;
   }
-  auto* rest = window->findChild<FocusRest*>(QStringLiteral("zumbarok_focus_rest"),
-                                             Qt::FindDirectChildrenOnly);
-  if (rest == nullptr) rest = new FocusRest(window);
-  QAccessibleEvent focus(rest, QAccessible::Focus);
+  QAccessibleEvent focus(FocusRest::Of(window), QAccessible::Focus);
   PassOn(&focus);
 }
 
@@ -525,6 +603,21 @@ void InstallAccessibility() {
   QAccessible::installFactory(GameAccessibleFactory);  // once, however often called
   const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&FocusRule);
   if (previous != &FocusRule) below = previous;
+}
+
+void SetAccessiblyHidden(QWidget* control, bool hidden) {
+  if (control->property(kHiddenProperty).toBool() == hidden) return;
+  control->setProperty(kHiddenProperty, hidden);
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent e(control, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&e);
+}
+
+void SetOrientation(QWidget* window, std::function<QString()> name,
+                    std::function<QString()> description) {
+  FocusRest* rest = FocusRest::Of(window->window());
+  rest->name = std::move(name);
+  rest->description = std::move(description);
 }
 
 void Announce(QWidget* control, const QString& text) {

@@ -30,16 +30,26 @@
 //    reader speaks with an item ("Сдаться F3"), and an item that is not
 //    available says so (the style lets the arrow keys reach it, greyed).
 // A7. When the window itself holds the focus (form layer rule 1), a screen
-//    reader sees the focus on the window's rest, an unnamed filler that says
-//    nothing: were it on the window, the reader would read the window again
-//    (a dialog whole, its description included) before every answer.
+//    reader sees the focus on the window's rest, a filler: were it on the
+//    window, the reader would read the window again (a dialog whole, its
+//    description included) before every answer.  The window names and
+//    describes its rest by where the player is and what to do there
+//    (SetOrientation); the screen reader reads that as the focus comes to
+//    rest and when the player asks where he is.  A rest the window does not
+//    name says nothing.
 // A8. What becomes of the text of a control in a window that is not shown
 //    (a name put in place and selected before the settings open) is not
 //    told: Orca speaks a change of selection wherever it happens.
+// A9. A control hidden from assistive technology (SetAccessiblyHidden) is
+//    not among the children of its window's client area: of a log and the
+//    reader that stands in for it once the log is disabled, only the one in
+//    use is in the tree.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -49,6 +59,15 @@ class QWidget;
 // was installed before it (QAccessible::installUpdateHandler), or else to
 // the platform; calling it again puts it above the handler installed since.
 void InstallAccessibility();
+
+// Rule A9: takes a control out of the tree that assistive technology sees,
+// or puts it back.
+void SetAccessiblyHidden(QWidget* control, bool hidden);
+
+// Rule A7: the name and description of the window's rest, asked for each
+// time a screen reader asks (where the player is, what to do).
+void SetOrientation(QWidget* window, std::function<QString()> name,
+                    std::function<QString()> description);
 
 // Shows `text` as a notification of the window that holds `control`: a
 // screen reader speaks it at once, or once the window is active again (rule

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Controls.h"
 
+#include "Accessibility.h"
+
 #include <qdrawutil.h>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -156,6 +158,7 @@ TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
   document()->setDocumentMargin(2);
   reader_->setAccessibleName(accessibleName());
   reader_->stackUnder(this);
+  UpdateReader();
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!isEnabled()) UpdateReader();
   });
@@ -167,24 +170,23 @@ QPlainTextEdit* TMemo::DisabledReader() const {
 
 void TMemo::UpdateReader() {
   reader_->setAccessibleName(accessibleName());
-  if (isEnabled()) {
+  reader_->setAccessibleDescription(accessibleDescription());
+  // A log with nothing in it (before the first game) is not reached.
+  const bool inUse = !isEnabled() && !toPlainText().isEmpty();
+  if (!inUse) {
     // Rule 1: the focus it holds goes to the window itself.
     QWidget* w = window();
     if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
     reader_->setFocusPolicy(Qt::NoFocus);
     reader_->clear();
-    return;
+  } else {
+    if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+    reader_->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(this, reader_);
   }
-  if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
-  // A log with nothing in it (before the first game) is not reached.
-  if (toPlainText().isEmpty()) {
-    QWidget* w = window();
-    if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
-    reader_->setFocusPolicy(Qt::NoFocus);
-    return;
-  }
-  reader_->setFocusPolicy(Qt::StrongFocus);
-  setTabOrder(this, reader_);
+  // One of the two stands for the log to a screen reader.
+  SetAccessiblyHidden(reader_, !inUse);
+  SetAccessiblyHidden(this, inUse);
 }
 
 void TMemo::changeEvent(QEvent* e) {

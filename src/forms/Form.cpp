@@ -132,7 +132,8 @@ void TKeyRepeats::Released(const QKeyEvent* e) {
 }
 
 bool TravelsToWindow(const QKeyEvent* e) {
-  return e->key() == Qt::Key_Escape || IsReturn(e);
+  return e->key() == Qt::Key_Escape || IsReturn(e) ||
+         (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12);
 }
 
 QFont DesignFont(bool bold) {
@@ -331,6 +332,9 @@ void TForm::keyPressEvent(QKeyEvent* e) {
     } else if (IsReturn(e) && !OnKeyPress) {
       // A window with a keypad tells the entry's count instead.
       SayKeyIgnored(QStringLiteral("Enter"));
+    } else if ((e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F4) || e->key() == Qt::Key_F10) {
+      // The main window's keys, which do nothing while a dialog is shown.
+      SayKeyIgnored(QKeySequence(e->key()).toString(QKeySequence::NativeText));
     }
   }
   if (!NoControlHasFocus()) return;

@@ -27,7 +27,8 @@
 // 4. In a window, Escape clicks its cancel button and Return (when no button
 //    holds the focus) its default button; a window without them ignores both.
 //    A dialog that ignores them says so to a screen reader, with the buttons
-//    it has (Return only where no keypad tells the entry's count instead).
+//    it has (Return only where no keypad tells the entry's count instead);
+//    so it does of the main window's keys F1 to F4 and F10.
 // 7. Positions and sizes are client-area pixels at 96 dpi; a window's Width is
 //    its outer width, 8 pixels of frame more than the client area.  A window
 //    is placed only where the platform lets a window place itself
@@ -131,9 +132,10 @@ class TKeyRepeats {
 // not at hand, under Wayland) the letter a US keyboard has there.  Qt names
 // the key of a Russian layout by its Cyrillic letter.
 int KeyOf(const QKeyEvent* e);
-// Rules 2 and 4: Escape and Return travel from a control to its window
-// (cancel and default buttons); every other key stops at the control that
-// holds the focus.
+// Rules 2 and 4: Escape, Return and the F-keys travel from a control to its
+// window (cancel and default buttons; a dialog says that the main window's
+// F-keys do nothing there); every other key stops at the control that holds
+// the focus.
 bool TravelsToWindow(const QKeyEvent* e);
 
 class TForm : public QWidget {

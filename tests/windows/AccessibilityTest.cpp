@@ -199,9 +199,11 @@ class AccessibilityTest : public QObject {
   void dialogsAreReadWhole();
   void settingsSayWhatBecameOfTheName_data();
   void settingsSayWhatBecameOfTheName();
+  void nameSetByAssistiveTechnology();
   void logsAndHelpReadLineByLine();
   void finishedGameLogsReadByKeyboard();
   void windowsOwnFocusSaysNothing();
+  void restTellsWhereThePlayerIs();
   void ignoredKeysAnswer_data();
   void ignoredKeysAnswer();
   void helpReadsRowByRow_data();
@@ -268,8 +270,8 @@ void AccessibilityTest::shownTextNamesTheControl() {
   } controls[] = {
       {Form1->Label3, QStringLiteral("Вася"), QStringLiteral("Имя игрока")},
       {Form1->Label2, QStringLiteral("Компьютер"), {}},
-      {Form1->StatusBar, QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"),
-       QStringLiteral("Строка состояния")},
+      // Its role says what it is; no description says it again.
+      {Form1->StatusBar, QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"), {}},
       {Form1->Button12, QStringLiteral("Ввод"), QStringLiteral("Ввести число")},
       {Form1->Button11, QStringLiteral("Стереть последнюю цифру"), {}},
       {Form1->Button1, QStringLiteral("1"), {}},
@@ -690,6 +692,39 @@ void AccessibilityTest::settingsSayWhatBecameOfTheName_data() {
   QTest::newRow("cancelled") << false << false << QStringLiteral("Имя не изменено.");
 }
 
+// Assistive technology sets the name as typing would: set whole, a letter
+// inserted, one deleted; the text stays one run of
+// attributes, and Apply takes what was set.
+void AccessibilityTest::nameSetByAssistiveTechnology() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  QStringList seen;
+  driver.WhenActive(PropertiesBox, [&] {
+    QLineEdit* edit = PropertiesBox->Edit1;
+    QAccessibleInterface* i = Iface(edit);
+    QAccessibleEditableTextInterface* editable = i->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(0, i->textInterface()->characterCount(), QStringLiteral("Петя"));
+    seen << edit->text();
+    editable->insertText(4, QStringLiteral("н"));
+    seen << edit->text();
+    editable->deleteText(0, 1);
+    seen << edit->text();
+    int start = -1, end = -1;
+    i->textInterface()->attributes(1, &start, &end);
+    seen << QStringLiteral("%1-%2").arg(start).arg(end);
+    // A range past the end is the text's end.
+    editable->replaceText(0, 100, QStringLiteral("Вася"));
+    QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+  });
+  Press(Qt::Key_F4);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(seen, (QStringList{QStringLiteral("Петя"), QStringLiteral("Петян"), QStringLiteral("етян"),
+                              QStringLiteral("0-4")}));
+  QCOMPARE(PlayerName, QStringLiteral("Вася"));
+}
+
 // What became of the name is heard in the main window once it is active
 // again: the settings dialog is gone by then.
 void AccessibilityTest::settingsSayWhatBecameOfTheName() {
@@ -781,13 +816,31 @@ QString CaretLine(QWidget* text) {
 // line as it is drawn.  Nothing of it shows on the screen.  A new game takes
 // the logs back as they were; before the first, the empty logs are not
 // reached.
+// How many objects of the main window's accessible tree bear each log's
+// name ("1|1": one each).
+QString LogsInTree() {
+  int counts[2] = {0, 0};
+  const QString names[2] = {Form1->Memo->accessibleName(), Form1->Memo1->accessibleName()};
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+    for (int k = 0; k < 2; ++k)
+      if (i->text(QAccessible::Name) == names[k]) ++counts[k];
+    for (int c = 0; c < i->childCount(); ++c)
+      if (QAccessibleInterface* child = i->child(c)) walk(child);
+  };
+  walk(Iface(Form1));
+  return QStringLiteral("%1|%2").arg(counts[0]).arg(counts[1]);
+}
+
 void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   // Before the first game the logs are empty, and Tab reaches nothing.
   Press(Qt::Key_Tab);
   QCOMPARE(FocusName(), QStringLiteral("window"));
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   WindowFixture::Play(4);
+  // In a game the readers are neither in the tree nor reached.
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   const QStringList player = {QStringLiteral("1  1234  Быков: 0  Коров: 1"),
                               QStringLiteral("2  5678  Быков: 1  Коров: 0")};
   const QStringList computer = {QStringLiteral("1  9876  Быков: 0  Коров: 2"),
@@ -798,6 +851,8 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   QVERIFY(!Form1->Memo->isEnabled());
   QVERIFY(!Form1->Memo1->isEnabled());
   QCOMPARE(FocusName(), QStringLiteral("window"));
+  // After it, each log is one object: its reader.
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   const QImage before = Form1->grab().toImage();
   const struct {
     TMemo* memo;
@@ -824,6 +879,12 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
     QCOMPARE(Form1->Edit->Text(), QString());
   }
   QCOMPARE(Form1->grab().toImage(), before);
+  // The reveal chord works in a reader as well.
+  QCOMPARE(QApplication::focusWidget(), Form1->Memo1->DisabledReader());
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
+  QCOMPARE(Form1->Label1->Caption(), QStringLiteral("Кряк! ") + ComputerSecret());
+  QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
+  QCOMPARE(Form1->Label1->Caption(), QString());
   // A new game: the reader that held the focus gives it to the window, and
   // Tab reaches the enabled log itself again.
   WindowFixture::Play(4);
@@ -831,6 +892,7 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   Press(Qt::Key_Tab);
   QCOMPARE(FocusName(), QStringLiteral("Memo"));
   QCOMPARE(Form1->Memo->DisabledReader()->focusPolicy(), Qt::NoFocus);
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
 }
 
 // A screen reader is told of the focus that the window itself takes (a move
@@ -848,8 +910,8 @@ void AccessibilityTest::windowsOwnFocusSaysNothing() {
       if (w == nullptr || w->window() != window) continue;
       if (w == window)
         seen << QStringLiteral("window");
-      else if (s.role == QAccessible::Client && s.name.isEmpty() && Iface(w)->state().focused)
-        seen << QStringLiteral("rest");
+      else if (s.role == QAccessible::Client && Iface(w)->state().focused)
+        seen << (QStringLiteral("rest ") + s.name).trimmed();
       else
         seen << s.name;
     }
@@ -883,7 +945,53 @@ void AccessibilityTest::windowsOwnFocusSaysNothing() {
   Type(QStringLiteral("\n"));
   QCOMPARE(Engine->Move, 1);
   QCOMPARE(FocusName(), QStringLiteral("window"));
-  QCOMPARE(told(log, Form1), QStringList{QStringLiteral("rest")});
+  // The main window's rest says where the player is (restTellsWhereThePlayerIs).
+  QCOMPARE(told(log, Form1), QStringList{QStringLiteral("rest Ход 2, ваш ход")});
+}
+
+// Where the window itself holds the focus, its rest tells a screen reader,
+// and the player who asks, where he is and what to press: before a game,
+// during one (the move and what is typed), after one (how it ended).  What
+// the game does not do there is said too.
+void AccessibilityTest::restTellsWhereThePlayerIs() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QAccessibleInterface* rest = Iface(Form1->findChild<QWidget*>(QStringLiteral("zumbarok_focus_rest")));
+  QVERIFY(rest != nullptr);
+  const auto where = [rest] {
+    return rest->text(QAccessible::Name) + QStringLiteral(" | ") +
+           rest->text(QAccessible::Description);
+  };
+  QCOMPARE(where(), QStringLiteral("Зумбарок | F2 новая игра, F1 справка."));
+  SpokenLog said;
+  Press(Qt::Key_F3);
+  QCOMPARE(said.Last(), QStringLiteral("Игры нет, сдаваться нечего. F2 новая игра."));
+
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  SetComputerSecret(QStringLiteral("9876"));
+  QCOMPARE(where(), QStringLiteral("Ход 1, ваш ход | набрано 0 цифр из 4."));
+  Type(QStringLiteral("12"));
+  QCOMPARE(where(), QStringLiteral("Ход 1, ваш ход | набрано 2 цифры из 4, 1 2."));
+  NoEnding noEnding;
+  Type(QStringLiteral("34\n"));
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  QVERIFY(rest->state().focused);
+  QCOMPARE(rest->text(QAccessible::Name), QStringLiteral("Ход 2, ваш ход"));
+
+  // A new game not begun ends this one, and says so.
+  ModalDriver driver;
+  QString inDialog;
+  driver.WhenActive(NewBox, [&] {
+    Press(Qt::Key_F3);  // the main window's key, in the dialog
+    inDialog = said.Last();
+    NewBox->Button14->click();
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY2(inDialog.startsWith(QStringLiteral("F3 здесь не действует. Кнопки: ")), qPrintable(inDialog));
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+  QVERIFY(said.Texts().contains(QStringLiteral("Игра прервана, новая не начата.")));
+  QCOMPARE(where(), QStringLiteral("Игра прервана | F2 новая игра, Tab ходы партии, F1 справка."));
 }
 
 void AccessibilityTest::ignoredKeysAnswer_data() {
