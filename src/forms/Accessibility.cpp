@@ -24,51 +24,11 @@ namespace {
 // What marks a control hidden from assistive technology (rule A9).
 constexpr char kHiddenProperty[] = "zumbarok_accessibly_hidden";
 
-// Rule A1: a window of the game, as an application window or a dialog.
-class WindowAccessible : public QAccessibleWidget {
+// A widget whose children hidden from assistive technology (the property
+// SetAccessiblyHidden sets, rule A9) are not among its children.
+class PrunedAccessible : public QAccessibleWidget {
  public:
-  explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
-
-  QAccessible::Role role() const override {
-    return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
-  }
-
-  // A window is named by its caption.  Qt's own interface did so up to 6.8;
-  // from Qt 6.11 (Debian forky) on it gives a window no name of its own.
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return widget()->windowTitle();
-    return QAccessibleWidget::text(t);
-  }
-
-  // The window's notification belongs to the application (rule A4), not to
-  // the window: it is not among the window's children.
-  int childCount() const override { return static_cast<int>(Children().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const QList<QAccessibleInterface*> children = Children();
-    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
-  }
-
- private:
-  QList<QAccessibleInterface*> Children() const {
-    QList<QAccessibleInterface*> children;
-    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
-      QAccessibleInterface* c = QAccessibleWidget::child(i);
-      if (c != nullptr && c->object() != nullptr && c->object()->inherits("NoticeItem")) continue;
-      children << c;
-    }
-    return children;
-  }
-};
-
-// Rule A9: the client area of a window, whose children that are hidden from
-// assistive technology (SetAccessiblyHidden) are not among its children.
-class ClientAccessible : public QAccessibleWidget {
- public:
-  explicit ClientAccessible(QWidget* client) : QAccessibleWidget(client, QAccessible::Client) {}
+  PrunedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
   int childCount() const override { return static_cast<int>(Children().size()); }
   QAccessibleInterface* child(int index) const override {
@@ -80,7 +40,7 @@ class ClientAccessible : public QAccessibleWidget {
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (QAccessibleInterface* c : Children())
-      if (c->state().invisible == false && c->rect().contains(x, y)) return c;
+      if (!c->state().invisible && c->rect().contains(x, y)) return c;
     return nullptr;
   }
 
@@ -95,6 +55,26 @@ class ClientAccessible : public QAccessibleWidget {
       children << c;
     }
     return children;
+  }
+};
+
+// Rule A1: a window of the game, as an application window or a dialog.  Its
+// notifications belong to the application (rule A4), not to the window:
+// they are not among the window's children.
+class WindowAccessible : public PrunedAccessible {
+ public:
+  explicit WindowAccessible(QWidget* window) : PrunedAccessible(window, QAccessible::Window) {}
+
+  QAccessible::Role role() const override {
+    return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+  }
+
+  // A window is named by its caption.  Qt's own interface did so up to 6.8;
+  // from Qt 6.11 (Debian forky) on it gives a window no name of its own.
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return widget()->windowTitle();
+    return QAccessibleWidget::text(t);
   }
 };
 
@@ -305,6 +285,7 @@ class NoticeItem : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
     setAccessibleName(text);
+    setProperty(kHiddenProperty, true);  // not among its window's children
   }
 };
 
@@ -533,7 +514,9 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
   if (className == QLatin1String("QWidget")) {
     auto* widget = static_cast<QWidget*>(object);
     if (widget->isWindow()) return new WindowAccessible(widget);
-    if (qobject_cast<TForm*>(widget->parentWidget()) != nullptr) return new ClientAccessible(widget);
+    // A window's client area (rule A9).
+    if (qobject_cast<TForm*>(widget->parentWidget()) != nullptr)
+      return new PrunedAccessible(widget, QAccessible::Client);
   }
   if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
     return new LineEditAccessible(static_cast<QLineEdit*>(object));
