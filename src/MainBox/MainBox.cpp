@@ -269,7 +269,7 @@ void TForm1::ShowNameFileState() {
     StatusBar->SetNotice(
         tr("Диск не отвечает"),
         //: %1: the name the game uses.
-        tr("Диск с файлом имени игрока не отвечает больше секунды. Игра идёт с именем %1.")
+        tr("Диск с файлом имени игрока не отвечает больше секунды. Игра идет с именем %1.")
             .arg(PlayerName));
     nameFileWatch_->start();
     return;
@@ -341,7 +341,8 @@ void TForm1::Button12Click(QObject*) {
   // what is being spoken).
   Announce(this,
            tr("Ход %1.").arg(move) + u' ' +
-               SpokenGuess(PlayerName, playerGuess, Engine->PlayerBulls(), Engine->PlayerCows()) +
+               SpokenGuess(PlayerName.trimmed().isEmpty() ? DefaultPlayerName() : PlayerName,
+                           playerGuess, Engine->PlayerBulls(), Engine->PlayerCows()) +
                u' ' +
                SpokenGuess(Label2->Caption(), QString::number(guess), Engine->ComputerBulls(),
                            Engine->ComputerCows()));

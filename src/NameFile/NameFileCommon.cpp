@@ -128,7 +128,7 @@ TNameStore StorePlayerName(const QString& name) {
     late.state = TNameStore::State::StillBusy;
     late.reason = QCoreApplication::translate(
         "PlayerNameFile",
-        "диск не отвечает: прежняя запись или чтение этого файла ещё не закончены, "
+        "диск не отвечает: прежняя запись или чтение этого файла еще не закончены, "
         "новая запись не начата");
   } else {
     late.state = TNameStore::State::NotAnswering;

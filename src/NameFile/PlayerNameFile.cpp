@@ -174,7 +174,7 @@ Walked Walk(const QByteArray& path, bool makeFolders) {
         w.refusal = QCoreApplication::translate(
                         "PlayerNameFile",
                         "%1 — символическая ссылка другого пользователя в общей папке; "
-                        "по такой ссылке игра не идёт")
+                        "по такой ссылке игра не идет")
                         .arg(DisplayPath(w.shown));
         return w;
       }
@@ -230,7 +230,7 @@ std::optional<QString> Refusal(const Walked& w) {
   if (w.throughLink)
     //: %1: what the link leads to ("a directory", "a named pipe", ...); %2: its path.
     return QCoreApplication::translate("PlayerNameFile",
-                                       "ссылка ведёт на %1 (%2), а не на обычный файл")
+                                       "ссылка ведет на %1 (%2), а не на обычный файл")
         .arg(kind, DisplayPath(w.shown));
   //: %1: what the name file is ("a directory", "a named pipe", ...).
   return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
@@ -492,12 +492,10 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
       if (errno == EROFS) return SystemErrorText(EROFS);
       writable = false;
     }
+    // The message it goes into names the file already.
     if (!writable)
-      //: %1: the file.
-      return QCoreApplication::translate(
-                 "PlayerNameFile",
-                 "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
-          .arg(DisplayPath(w.shown));
+      return QCoreApplication::translate("PlayerNameFile",
+                                         "файл защищен от записи; снимите с него защиту");
   }
 
   // The folder, readable, to sync it; a folder the player may write but not

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -73,7 +74,7 @@ class WindowAccessible : public PrunedAccessible {
   // from Qt 6.11 (Debian forky) on it gives a window no name of its own.
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return widget()->windowTitle();
+      return SpokenForm(widget()->windowTitle());
     return QAccessibleWidget::text(t);
   }
 };
@@ -203,7 +204,7 @@ class DialogTextAccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<TLabel*>(widget())->Caption();
+      return SpokenForm(static_cast<TLabel*>(widget())->Caption());
     return QAccessibleWidget::text(t);
   }
 
@@ -264,8 +265,9 @@ class FocusRestAccessible : public QAccessibleWidget {
   // the player asks where he is.
   QString text(QAccessible::Text t) const override {
     auto* rest = static_cast<FocusRest*>(widget());
-    if (t == QAccessible::Name && rest->name) return rest->name();
-    if (t == QAccessible::Description && rest->description) return rest->description();
+    if (t == QAccessible::Name && rest->name) return SpokenForm(rest->name());
+    if (t == QAccessible::Description && rest->description)
+      return SpokenForm(rest->description());
     return QAccessibleWidget::text(t);
   }
 };
@@ -439,9 +441,14 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
   void doAction(const QString& name) override {
     if (isValid() && name == pressAction() && action_->isEnabled()) action_->trigger();
   }
+  // The access key too ("Н" of "&Новая"), which moves to the item while its
+  // menu is open.
   QStringList keyBindingsForAction(const QString&) const override {
+    if (!isValid()) return {};
     const QString key = Shortcut();
-    return key.isEmpty() ? QStringList() : QStringList{QString(), QString(), key};
+    const QString mnemonic = QKeySequence::mnemonic(action_->text()).toString(QKeySequence::NativeText);
+    if (key.isEmpty() && mnemonic.isEmpty()) return {};
+    return QStringList{mnemonic, QString(), key};
   }
 
  private:
@@ -533,6 +540,14 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
 
 namespace {
 
+// Rule A9: the control, or the widget it is part of (a log's viewport), is
+// out of the tree.
+bool IsAccessiblyHidden(const QWidget* control) {
+  for (const QWidget* w = control; w != nullptr && !w->isWindow(); w = w->parentWidget())
+    if (w->property(kHiddenProperty).toBool()) return true;
+  return false;
+}
+
 // What rule A7 passes its events on to: the update handler installed before
 // it, or none, the platform.
 QAccessible::UpdateHandler below = nullptr;
@@ -565,11 +580,13 @@ bool IsTextEvent(QAccessible::Event type) {
 
 // Rule A7: the focus on a window that holds it itself is told as the focus
 // on the window's rest.  Rule A8: what becomes of the text of a control in
-// a window that is not shown is not told at all.
+// a window that is not shown, or of one out of the tree (rule A9), is not
+// told at all: a burst of such events at a game's start made Orca drop
+// events as a flood, the game's announcement among them.
 void FocusRule(QAccessibleEvent* e) {
   if (IsTextEvent(e->type()))
     if (auto* control = qobject_cast<QWidget*>(e->object()))
-      if (!control->window()->isVisible()) return;
+      if (!control->window()->isVisible() || IsAccessiblyHidden(control)) return;
   auto* window = qobject_cast<QWidget*>(e->object());
   if (e->type() != QAccessible::Focus || window == nullptr || !window->isWindow() ||
       QApplication::focusWidget() != window || qobject_cast<TForm*>(window) == nullptr) {
@@ -588,12 +605,11 @@ void InstallAccessibility() {
   if (previous != &FocusRule) below = previous;
 }
 
+// Nothing is told of it: a screen reader asks for a window's children as
+// it needs them, and an event of a control shown or hidden, sent as a game
+// starts, took the place of the game's announcement in Orca's queue.
 void SetAccessiblyHidden(QWidget* control, bool hidden) {
-  if (control->property(kHiddenProperty).toBool() == hidden) return;
   control->setProperty(kHiddenProperty, hidden);
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent e(control, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&e);
 }
 
 void SetOrientation(QWidget* window, std::function<QString()> name,
@@ -608,13 +624,39 @@ void Announce(QWidget* control, const QString& text) {
   auto* notice =
       window->findChild<Notice*>(QStringLiteral("zumbarok_announcer"), Qt::FindDirectChildrenOnly);
   if (notice == nullptr) notice = new Notice(window);
-  notice->Say(text);
+  notice->Say(SpokenForm(text));
 }
 
 QString KeyIgnoredText(const QString& key, const QStringList& buttons) {
   //: %1: the key (Escape, Enter); %2: the window's buttons, separated by commas.
   return QCoreApplication::translate("Accessibility", "%1 здесь не действует. Кнопки: %2.")
       .arg(key, buttons.join(QStringLiteral(", ")));
+}
+
+QString SpokenForm(QString text) {
+  text.replace(QStringLiteral("..."), QStringLiteral("."));
+  text.replace(QChar(0x2026), u'.');  // …
+  // A hyphen inside a word: a drawn-out sound ("Да-а-а", the letter before
+  // it again) is one word, two words joined ("Uh-huh") are two.
+  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+    if (text.at(i) != u'-' || !text.at(i - 1).isLetter() || !text.at(i + 1).isLetter()) continue;
+    qsizetype end = i + 1;
+    while (end < text.size() && text.at(end).toLower() == text.at(i - 1).toLower()) ++end;
+    if (end == text.size() || !text.at(end).isLetter())
+      text.remove(i--, 1);
+    else
+      text[i] = u' ';
+  }
+  // A dash between words, a colon, a semicolon, a middle dot or an arrow is
+  // a pause; quotation marks are not read.
+  static const QRegularExpression pause(QStringLiteral("\\s*(?:[:;\u00B7\u2192]|\\s[-\u2013\u2014])\\s*"));
+  text.replace(pause, QStringLiteral(", "));
+  static const QRegularExpression quotes(QStringLiteral("[\u00AB\u00BB\u201C\u201D\u201E]"));
+  text.remove(quotes);
+  // No pause before a sentence's end, nor two in a row.
+  static const QRegularExpression doubled(QStringLiteral(",\\s*([,.!?])"));
+  text.replace(doubled, QStringLiteral("\\1"));
+  return text.trimmed();
 }
 
 void DescribeDialog(QWidget* dialog, const QStringList& texts) {
@@ -625,7 +667,7 @@ void DescribeDialog(QWidget* dialog, const QStringList& texts) {
     if (!t.back().isPunct()) t += u'.';
     sentences << t;
   }
-  dialog->setAccessibleDescription(sentences.join(u' '));
+  dialog->setAccessibleDescription(SpokenForm(sentences.join(u' ')));
 }
 
 #include "Accessibility.moc"

@@ -44,6 +44,9 @@
 //    not among the children of its window's client area: of a log and the
 //    reader that stands in for it once the log is disabled, only the one in
 //    use is in the tree.
+// A10. What the game itself gives a screen reader to speak (notifications,
+//    dialogs' names and descriptions, labels, the window's rest) is in its
+//    spoken form (SpokenForm).
 #pragma once
 
 #include <QString>
@@ -77,6 +80,13 @@ void Announce(QWidget* control, const QString& text);
 // What a screen reader hears of a key that a window ignores, with the
 // buttons it has: "Escape здесь не действует. Кнопки: Применить, Отмена."
 QString KeyIgnoredText(const QString& key, const QStringList& buttons);
+
+// Rule A10: a text as a screen reader is given it, without the punctuation
+// it would read out as words at its usual level: an ellipsis ends a
+// sentence, a hyphen inside a word ("Да-а-а") goes, a dash between words,
+// a colon, a semicolon, a middle dot and an arrow are commas, quotation marks
+// go.  What is drawn keeps its punctuation.
+QString SpokenForm(QString text);
 
 // Rule A5: gives a dialog the description that tells every text it shows,
 // in reading order; each text ends as a sentence does.

@@ -20,6 +20,9 @@ TButton::TButton(QWidget* parent, const QString& caption, int left, int top, int
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
+  // Rule A10: a caption such as "Да-а-а-а!" is read without its hyphens.
+  const QString shown = QString(caption).remove(u'&');
+  if (SpokenForm(shown) != shown) setAccessibleName(SpokenForm(shown));
   connect(this, &QPushButton::clicked, this, [this] {
     if (OnClick) OnClick(this);
   });
@@ -133,8 +136,7 @@ class TMemo::Reader : public QPlainTextEdit {
     e->accept();
   }
   void keyReleaseEvent(QKeyEvent* e) override {
-    repeats_.Released(e);
-    if (memo_->OnReaderKeyUp && !e->isAutoRepeat())
+    if (repeats_.Released(e) && memo_->OnReaderKeyUp)
       memo_->OnReaderKeyUp(this, KeyOf(e), ShiftOf(e));
     QPlainTextEdit::keyReleaseEvent(e);
   }
@@ -178,7 +180,7 @@ void TMemo::UpdateReader() {
     QWidget* w = window();
     if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
     reader_->setFocusPolicy(Qt::NoFocus);
-    reader_->clear();
+    if (!reader_->document()->isEmpty()) reader_->clear();
   } else {
     if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
     reader_->setFocusPolicy(Qt::StrongFocus);

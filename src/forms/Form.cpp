@@ -117,18 +117,27 @@ quint64 KeyIdentity(const QKeyEvent* e) {
 TShiftState TKeyRepeats::Pressed(const QKeyEvent* e) {
   const quint64 key = KeyIdentity(e);
   TShiftState shift = ShiftOf(e);
+  // (A key event that a screen reader's bridge passed on again has lost its
+  // time: 0.)
   shift.Repeat = e->isAutoRepeat() || down_.contains(key) ||
-                 (e->nativeScanCode() != 0 && key == released_ && e->timestamp() == releasedAt_);
+                 (e->nativeScanCode() != 0 && e->timestamp() != 0 && key == released_ &&
+                  e->timestamp() == releasedAt_);
   down_.insert(key);
   return shift;
 }
 
-void TKeyRepeats::Released(const QKeyEvent* e) {
-  if (e->isAutoRepeat()) return;
+bool TKeyRepeats::Released(const QKeyEvent* e) {
+  if (e->isAutoRepeat()) return false;
+#ifdef ZUMBAROK_HAVE_XLIB
+  if (e->nativeScanCode() != 0)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      if (X11KeyIsDown(x11->display(), e->nativeScanCode())) return false;
+#endif
   const quint64 key = KeyIdentity(e);
   down_.remove(key);
   released_ = key;
   releasedAt_ = e->timestamp();
+  return true;
 }
 
 bool TravelsToWindow(const QKeyEvent* e) {
@@ -353,7 +362,6 @@ void TForm::SayKeyIgnored(const QString& key) {
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
-  repeats_.Released(e);
-  if (e->isAutoRepeat() || !NoControlHasFocus()) return;
+  if (!repeats_.Released(e) || !NoControlHasFocus()) return;
   if (OnKeyUp) OnKeyUp(this, KeyOf(e), ShiftOf(e));
 }

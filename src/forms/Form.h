@@ -109,16 +109,20 @@ QChar KeyChar(const QKeyEvent* e);
 TShiftState ShiftOf(const QKeyEvent* e);
 
 // Rule 8: which presses repeat a key held down.  A press of a key that was
-// pressed and not let go since (here) is one.  An X server repeats a held key as a
-// release and a press at the same moment, which Qt marks as repeats, except
-// when the press reaches it a moment after the release: then a key held
-// down is heard let go and pressed anew.  A press of the key just released,
-// with the release's time, is a repeat all the same.
+// pressed and not let go since (here) is one.  An X server repeats a held
+// key as a release and a press at the same moment, which Qt marks as
+// repeats, except when the press reaches it a moment after the release:
+// then a key held down is heard let go and pressed anew.  A press of the
+// key just released, with the release's time, is a repeat all the same;
+// and on X11 a release of a key that the server holds down still is one (a
+// screen reader's bridge passes key events on without their repeat marks
+// and times).
 class TKeyRepeats {
  public:
   // The press's modifiers, and whether it repeats.
   TShiftState Pressed(const QKeyEvent* e);
-  void Released(const QKeyEvent* e);
+  // Whether the key is let go, not released only to repeat.
+  bool Released(const QKeyEvent* e);
 
  private:
   QSet<quint64> down_;  // the keys pressed and not let go

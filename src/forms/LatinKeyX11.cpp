@@ -31,3 +31,10 @@ int X11LatinLetter(Display* display, unsigned keycode) {
   XkbFreeKeyboard(keymap, 0, True);
   return letter;
 }
+
+bool X11KeyIsDown(Display* display, unsigned keycode) {
+  if (display == nullptr || keycode > 255) return false;
+  char keys[32];
+  XQueryKeymap(display, keys);
+  return (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+}

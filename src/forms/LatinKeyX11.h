@@ -7,3 +7,6 @@ typedef struct _XDisplay Display;
 // the first layout of the display's keymap that has one, or 0 when none
 // does (a keymap of the Russian layout alone).
 int X11LatinLetter(Display* display, unsigned keycode);
+
+// Whether the key with this X keycode is held down now.
+bool X11KeyIsDown(Display* display, unsigned keycode);

@@ -283,7 +283,7 @@ TEST(SmallFileWindows, TheErrorsASaveMeetsInTheGamesWords) {
       {ERROR_SHARING_VIOLATION, "файл открыт другой программой"},
       {ERROR_LOCK_VIOLATION, "файл открыт другой программой"},
       {ERROR_PATH_NOT_FOUND, "нет такого файла или каталога"},
-      {ERROR_WRITE_PROTECT, "диск защищён от записи"},
+      {ERROR_WRITE_PROTECT, "диск защищен от записи"},
       {ERROR_NOT_READY, "устройство не готово"},
   };
   for (const auto& c : cases) {

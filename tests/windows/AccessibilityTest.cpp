@@ -200,6 +200,9 @@ class AccessibilityTest : public QObject {
   void settingsSayWhatBecameOfTheName_data();
   void settingsSayWhatBecameOfTheName();
   void nameSetByAssistiveTechnology();
+  void numberConfirmedBeforeTheFocusMoves();
+  void spokenFormReadsNoPunctuation_data();
+  void spokenFormReadsNoPunctuation();
   void logsAndHelpReadLineByLine();
   void finishedGameLogsReadByKeyboard();
   void windowsOwnFocusSaysNothing();
@@ -236,14 +239,14 @@ void AccessibilityTest::windowsAreFramesAndDialogs() {
     QAccessibleInterface* i = Iface(w.window);
     QVERIFY(i != nullptr);
     QCOMPARE(i->role(), w.role);
-    QCOMPARE(i->text(QAccessible::Name), w.window->windowTitle());
+    QCOMPARE(i->text(QAccessible::Name), SpokenForm(w.window->windowTitle()));
   }
   // The help viewer, a window of its own beside the game.
   THelpViewer* viewer = ShowHelp(Form1, QStringLiteral("zumbhelp.hlp"));
   QAccessibleInterface* help = Iface(viewer);
   QVERIFY(help != nullptr);
   QCOMPARE(help->role(), QAccessible::Window);
-  QCOMPARE(help->text(QAccessible::Name), viewer->windowTitle());
+  QCOMPARE(help->text(QAccessible::Name), SpokenForm(viewer->windowTitle()));
   viewer->close();
   // An ending dialog's texts are inside it, named as they read, so that the
   // dialog is read whole as it opens.
@@ -284,6 +287,13 @@ void AccessibilityTest::shownTextNamesTheControl() {
       {NewBox->RadioGroup1->Item(2), QStringLiteral("5"), {}},
       {HintBox->Label2, QStringLiteral("Хотите сыграть еще раз?"), {}},
       {AboutBox->Label4, QStringLiteral("14 октября 2000 г."), {}},
+      // The ending dialogs' buttons say what they do; a caption read badly
+      // is named by its spoken form.
+      {WinBox->Button1, QStringLiteral("Угу"), QStringLiteral("Новая игра")},
+      {WinBox->Button2, QStringLiteral("Выход"), QStringLiteral("Выход из игры")},
+      {LooseBox->Button1, QStringLiteral("Даааа!"), QStringLiteral("Новая игра")},
+      {LooseBox->Button2, QStringLiteral("Пусть живет"), QStringLiteral("Выход из игры")},
+      {HintBox->Button1, QStringLiteral("Конечно"), QStringLiteral("Новая игра")},
   };
   for (const auto& c : controls) {
     QCOMPARE(Name(c.control), c.name);
@@ -350,6 +360,9 @@ void AccessibilityTest::aMoveIsAnnounced_data() {
       << QStringLiteral("Вася");
   QTest::newRow("name applied in the settings")
       << QByteArray() << QStringLiteral("Петя") << QStringLiteral("Петя");
+  // A blank name shows nothing over the log; the move is still told whose.
+  QTest::newRow("blank name applied in the settings")
+      << QByteArray() << QStringLiteral(" ") << QStringLiteral("Игрок");
 }
 
 void AccessibilityTest::aMoveIsAnnounced() {
@@ -396,8 +409,8 @@ void AccessibilityTest::aMoveIsAnnounced() {
   QVERIFY2(computerTexts.join(u'|').contains(computerLine), qPrintable(computerTexts.join(u'|')));
 
   QCOMPARE(Notifications(log),
-           QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(": 1 3 5 7 9, ") +
-                       Score(guess, QStringLiteral("98765")) + QStringLiteral(". Компьютер: ") +
+           QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(", 1 3 5 7 9, ") +
+                       Score(guess, QStringLiteral("98765")) + QStringLiteral(". Компьютер, ") +
                        Apart(computerGuess) + QStringLiteral(", ") + Score(computerGuess, secret) +
                        u'.'});
   // The logs' lines read as they always did.
@@ -426,7 +439,7 @@ void AccessibilityTest::aMoveIsAnnounced() {
   QCOMPARE(Engine->Move, 2);
   const QStringList spoken = Notifications(log);
   QVERIFY(!spoken.isEmpty());
-  QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(": 2 4 6 8 1, ")),
+  QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(", 2 4 6 8 1, ")),
            qPrintable(spoken.back()));
   QVERIFY2(noEnding.Endings() == 0, qPrintable(noEnding.Seen()));
 }
@@ -661,9 +674,9 @@ void AccessibilityTest::dialogsAreReadWhole() {
       {LooseBox, "К сожалению, Вы проиграли. Приходится признать, что компьютер умнее. "
                  "Хотите отомстить железяке?"},
       {DrawBox, "Ничейный исход. А Вы соображаете не хуже компьютера! Хотите сыграть еще раз?"},
-      {AboutBox, "Зумбарок. Версия 1.2. 14 октября 2000 г. Оригинальный алгоритм - май 2000 г."},
-      {PropertiesBox, "Имя игрока: наберите его и нажмите Применить или Отмена."},
-      {NewBox, "Разрядность: 4 цифры. Ввод числа: наберите задуманное число и нажмите Ввод."},
+      {AboutBox, "Зумбарок. Версия 1.2. 14 октября 2000 г. Оригинальный алгоритм, май 2000 г."},
+      {PropertiesBox, "Имя игрока, наберите его и нажмите Применить или Отмена."},
+      {NewBox, "Разрядность, 4 цифры. Ввод числа, наберите задуманное число и нажмите Ввод."},
       {HintBox, nullptr},
   };
   for (const auto& d : dialogs) {
@@ -688,8 +701,58 @@ void AccessibilityTest::settingsSayWhatBecameOfTheName_data() {
   QTest::addColumn<bool>("fileBlocked");  // a folder stands where the file goes
   QTest::addColumn<QString>("heard");
   QTest::newRow("saved") << true << false << QStringLiteral("Имя Петя сохранено.");
-  QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено: ");
+  QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено, ");
   QTest::newRow("cancelled") << false << false << QStringLiteral("Имя не изменено.");
+}
+
+// The last digit of a number is confirmed before the focus moves on to
+// "Ввод", which the screen reader then names: in that order.
+void AccessibilityTest::numberConfirmedBeforeTheFocusMoves() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  Type(QStringLiteral("123"));
+  EventLog log;
+  Type(QStringLiteral("4"));
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  QStringList order;
+  for (const Seen& s : log.All()) {
+    if (s.type == QAccessible::ObjectShow && s.role == QAccessible::Notification) order << s.name;
+    if (s.type == QAccessible::Focus && s.object == Form1->Button12) order << QStringLiteral("focus");
+  }
+  QCOMPARE(order, (QStringList{QStringLiteral("1 2 3 4"), QStringLiteral("focus")}));
+}
+
+// What the game gives a screen reader to speak carries none of the
+// punctuation it would read out as words: the texts as the game has them.
+void AccessibilityTest::spokenFormReadsNoPunctuation_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("spoken");
+  const auto row = [](const char* text, const char* spoken) {
+    QTest::newRow(text) << QString::fromUtf8(text) << QString::fromUtf8(spoken);
+  };
+  row("Ход 1. Игрок: 1 2 3 4, быков 0, коров 1.", "Ход 1. Игрок, 1 2 3 4, быков 0, коров 1.");
+  row("Поражение...", "Поражение.");
+  row("Да-а-а-а!", "Даааа!");
+  row("Uh-huh", "Uh huh");
+  row("игры нет, новая игра — F2", "игры нет, новая игра, F2");
+  row("выбрано 5 цифр; другая разрядность — Tab, затем стрелки",
+      "выбрано 5 цифр, другая разрядность, Tab, затем стрелки");
+  row("Оригинальный алгоритм - май 2000 г.", "Оригинальный алгоритм, май 2000 г.");
+  row("нажмите «Ввод»", "нажмите Ввод");
+  row("Содержание · Правила · Клавиши", "Содержание, Правила, Клавиши");
+  row("Игра → Новая", "Игра, Новая");
+  row("Кнопки: OK.", "Кнопки, OK.");
+  row("Имя %1 сохранено: .", "Имя %1 сохранено.");
+  // What a voice reads well stays as it is.
+  row("Кряк! 1 2 3 4", "Кряк! 1 2 3 4");
+  row("Версия 1.2. 14 октября 2000 г.", "Версия 1.2. 14 октября 2000 г.");
+}
+
+void AccessibilityTest::spokenFormReadsNoPunctuation() {
+  QFETCH(QString, text);
+  QFETCH(QString, spoken);
+  QCOMPARE(SpokenForm(text), spoken);
 }
 
 // Assistive technology sets the name as typing would: set whole, a letter
@@ -875,7 +938,7 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
     QVERIFY(!events.Of(QAccessible::TextCaretMoved, reader).empty());
     // A digit is not typed, and the player hears why.
     Type(QStringLiteral("5"));
-    QCOMPARE(said.Last(), SpokenNoGame());
+    QCOMPARE(said.Last(), QStringLiteral("игры нет, новая игра, F2"));
     QCOMPARE(Form1->Edit->Text(), QString());
   }
   QCOMPARE(Form1->grab().toImage(), before);
@@ -988,7 +1051,7 @@ void AccessibilityTest::restTellsWhereThePlayerIs() {
   });
   Press(Qt::Key_F2);
   QCOMPARE(driver.Missed(), 0);
-  QVERIFY2(inDialog.startsWith(QStringLiteral("F3 здесь не действует. Кнопки: ")), qPrintable(inDialog));
+  QVERIFY2(inDialog.startsWith(QStringLiteral("F3 здесь не действует. Кнопки, ")), qPrintable(inDialog));
   QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
   QVERIFY(said.Texts().contains(QStringLiteral("Игра прервана, новая не начата.")));
   QCOMPARE(where(), QStringLiteral("Игра прервана | F2 новая игра, Tab ходы партии, F1 справка."));
@@ -1005,14 +1068,14 @@ void AccessibilityTest::ignoredKeysAnswer_data() {
                                           : "Down")
         << QString::fromLatin1(dialog) << int(key) << QString::fromUtf8(heard);
   };
-  row("WinBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Угу, Выход.");
-  row("LooseBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да-а-а-а!, Пусть живет.");
-  row("DrawBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да, Выход.");
-  row("HintBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Конечно, Выход.");
-  row("AboutBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: OK.");
-  row("PropertiesBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Применить, Отмена.");
-  row("PropertiesBox", Qt::Key_Return, "Enter здесь не действует. Кнопки: Применить, Отмена.");
-  row("NewBox", Qt::Key_Down, "выбрано 5 цифр; другая разрядность — Tab, затем стрелки");
+  row("WinBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Угу, Выход.");
+  row("LooseBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Даааа!, Пусть живет.");
+  row("DrawBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Да, Выход.");
+  row("HintBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Конечно, Выход.");
+  row("AboutBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, OK.");
+  row("PropertiesBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Применить, Отмена.");
+  row("PropertiesBox", Qt::Key_Return, "Enter здесь не действует. Кнопки, Применить, Отмена.");
+  row("NewBox", Qt::Key_Down, "выбрано 5 цифр, другая разрядность, Tab, затем стрелки");
 }
 
 // A key that a dialog ignores by design still does nothing, but the player
@@ -1125,11 +1188,12 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
   const struct {
     QAction* action;
     QString key;
+    QString accessKey;
     bool available;
-  } items[] = {{Form1->New, QStringLiteral("F2"), true},
-               {Form1->Hint, QStringLiteral("F3"), false},
-               {Form1->Properties, QStringLiteral("F4"), true},
-               {Form1->Exit, QString(), true}};
+  } items[] = {{Form1->New, QStringLiteral("F2"), QStringLiteral("Alt+Н"), true},
+               {Form1->Hint, QStringLiteral("F3"), QStringLiteral("Alt+Д"), false},
+               {Form1->Properties, QStringLiteral("F4"), QStringLiteral("Alt+А"), true},
+               {Form1->Exit, QString(), QStringLiteral("Alt+Ы"), true}};
   for (const auto& it : items) {
     QAccessibleInterface* item = menu->child(static_cast<int>(games->actions().indexOf(it.action)));
     QVERIFY(item != nullptr);
@@ -1141,6 +1205,7 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
     QVERIFY(action != nullptr);
     const QString binding = action->keyBindingsForAction(action->actionNames().value(0)).join(u';');
     QCOMPARE(binding.section(u';', 2, 2), it.key);
+    QCOMPARE(binding.section(u';', 0, 0), it.accessKey);
     // Each item, reached, was told as the focus, as the item itself.
     const auto focus = log.Of(QAccessible::Focus, games);
     QVERIFY(std::any_of(focus.begin(), focus.end(), [&](const Seen& s) {

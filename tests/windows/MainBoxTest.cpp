@@ -19,6 +19,7 @@
 #include <tuple>
 #include <utility>
 
+#include "Accessibility.h"
 #include "PlayerNameFile.h"
 #include "WindowFixture.h"
 
@@ -720,7 +721,9 @@ void MainBoxTest::nameFileThatHangsOrFailsAtStart() {
   QVERIFY2(bar->fontMetrics().horizontalAdvance(widest) + 8 < label->geometry().left(),
            qPrintable(QStringLiteral("%1 | %2").arg(widest, label->text())));
   QVERIFY(spoken.WaitFor());
-  QVERIFY2(spoken.Texts().join(u' ').contains(said), qPrintable(spoken.Texts().join(u'|')));
+  // Heard in its spoken form, without its colons.
+  QVERIFY2(spoken.Texts().join(u' ').contains(SpokenForm(said)),
+           qPrintable(spoken.Texts().join(u'|')));
 
   if (hangs) {
     // The disk answers again: the notice says only that the name was not
