@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +26,8 @@ namespace {
 
 // What marks a control hidden from assistive technology (rule A9).
 constexpr char kHiddenProperty[] = "zumbarok_accessibly_hidden";
+// What marks a log whose digits are read apart (rule A11).
+constexpr char kLogProperty[] = "zumbarok_log";
 
 // A widget whose children hidden from assistive technology (the property
 // SetAccessiblyHidden sets, rule A9) are not among its children.
@@ -157,6 +161,117 @@ class LineEditAccessible : public QAccessibleWidget,
 
  private:
   QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+// Rule A11: a log's lines as a screen reader is given them, digits apart.
+// Where the drawn text has two digits side by side, the spoken one has a
+// blank between them, and a comma where it has a colon; offsets map between
+// the two.
+class SpokenLines {
+ public:
+  explicit SpokenLines(const QString& drawn) : drawn_(drawn) {
+    spoken_.reserve(drawn.size() * 2);
+    before_.reserve(drawn.size() + 1);
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+      if (i > 0 && drawn.at(i).isDigit() && drawn.at(i - 1).isDigit()) spoken_ += u' ';
+      before_ << static_cast<int>(spoken_.size());
+      // "Быков: 1" is read without its colon.
+      spoken_ += drawn.at(i) == u':' ? u',' : drawn.at(i);
+    }
+    before_ << static_cast<int>(spoken_.size());
+  }
+  const QString& Spoken() const { return spoken_; }
+  // The spoken offset of a drawn one, and back (a blank put in maps to the
+  // digit after it).
+  int SpokenAt(int drawn) const { return before_.value(std::clamp(drawn, 0, Last()), 0); }
+  int DrawnAt(int spoken) const {
+    const auto at = std::lower_bound(before_.begin(), before_.end(), spoken);
+    return static_cast<int>(std::min<qsizetype>(at - before_.begin(), Last()));
+  }
+
+ private:
+  int Last() const { return static_cast<int>(drawn_.size()); }
+  QString drawn_;
+  QString spoken_;
+  QList<int> before_;  // for each drawn offset, its spoken one
+};
+
+class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit LogAccessible(QPlainTextEdit* log) : QAccessibleWidget(log, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    s.multiLine = true;
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Lines().Spoken();
+    return QAccessibleWidget::text(t);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    const QTextCursor c = Log()->textCursor();
+    if (index != 0 || !c.hasSelection()) return;
+    const SpokenLines lines = Lines();
+    *start = lines.SpokenAt(c.selectionStart());
+    *end = lines.SpokenAt(c.selectionEnd());
+  }
+  int selectionCount() const override { return Log()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    QTextCursor c = Log()->textCursor();
+    c.clearSelection();
+    Log()->setTextCursor(c);
+  }
+  void setSelection(int, int start, int end) override {
+    const SpokenLines lines = Lines();
+    QTextCursor c = Log()->textCursor();
+    c.setPosition(lines.DrawnAt(start));
+    c.setPosition(lines.DrawnAt(end), QTextCursor::KeepAnchor);
+    Log()->setTextCursor(c);
+  }
+  int cursorPosition() const override { return Lines().SpokenAt(Log()->textCursor().position()); }
+  void setCursorPosition(int position) override {
+    QTextCursor c = Log()->textCursor();
+    c.setPosition(Lines().DrawnAt(position));
+    Log()->setTextCursor(c);
+  }
+  QString text(int start, int end) const override {
+    return Lines().Spoken().mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(Lines().Spoken().size()); }
+  QRect characterRect(int offset) const override {
+    QTextCursor c = Log()->textCursor();
+    c.setPosition(Lines().DrawnAt(offset));
+    const QRect r = Log()->cursorRect(c);
+    return {Log()->viewport()->mapToGlobal(r.topLeft()),
+            QSize(Log()->fontMetrics().averageCharWidth(), r.height())};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Log()->viewport()->mapFromGlobal(point);
+    return Lines().SpokenAt(Log()->cursorForPosition(local).position());
+  }
+  void scrollToSubstring(int start, int) override {
+    setCursorPosition(start);
+    Log()->ensureCursorVisible();
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QPlainTextEdit* Log() const { return static_cast<QPlainTextEdit*>(widget()); }
+  SpokenLines Lines() const { return SpokenLines(Log()->toPlainText()); }
 };
 
 // Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item
@@ -527,6 +642,8 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
   }
   if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
     return new LineEditAccessible(static_cast<QLineEdit*>(object));
+  if (className == QLatin1String("QPlainTextEdit") && object->property(kLogProperty).toBool())
+    return new LogAccessible(static_cast<QPlainTextEdit*>(object));
   if (className == QLatin1String("QMenu")) return new MenuAccessible(static_cast<QMenu*>(object));
   if (className == QLatin1String("QRadioButton")) {
     auto* item = static_cast<QRadioButton*>(object);
@@ -546,6 +663,29 @@ bool IsAccessiblyHidden(const QWidget* control) {
   for (const QWidget* w = control; w != nullptr && !w->isWindow(); w = w->parentWidget())
     if (w->property(kHiddenProperty).toBool()) return true;
   return false;
+}
+
+void PassOn(QAccessibleEvent* e);
+
+// Rule A11: what becomes of a log's text, told in spoken offsets.  The caret
+// is told where it stands; any change of the text is told as the whole
+// spoken text anew (the logs are short).
+void TellLogText(QPlainTextEdit* log, QAccessibleEvent* e) {
+  const SpokenLines lines(log->toPlainText());
+  if (e->type() == QAccessible::TextCaretMoved) {
+    QAccessibleTextCursorEvent moved(log, lines.SpokenAt(log->textCursor().position()));
+    PassOn(&moved);
+    return;
+  }
+  if (e->type() == QAccessible::TextSelectionChanged) {
+    const QTextCursor c = log->textCursor();
+    QAccessibleTextSelectionEvent selected(log, lines.SpokenAt(c.selectionStart()),
+                                           lines.SpokenAt(c.selectionEnd()));
+    PassOn(&selected);
+    return;
+  }
+  QAccessibleTextUpdateEvent updated(log, 0, QString(), lines.Spoken());
+  PassOn(&updated);
 }
 
 // What rule A7 passes its events on to: the update handler installed before
@@ -585,8 +725,13 @@ bool IsTextEvent(QAccessible::Event type) {
 // events as a flood, the game's announcement among them.
 void FocusRule(QAccessibleEvent* e) {
   if (IsTextEvent(e->type()))
-    if (auto* control = qobject_cast<QWidget*>(e->object()))
+    if (auto* control = qobject_cast<QWidget*>(e->object())) {
       if (!control->window()->isVisible() || IsAccessiblyHidden(control)) return;
+      if (control->property(kLogProperty).toBool()) {
+        TellLogText(static_cast<QPlainTextEdit*>(control), e);
+        return;
+      }
+    }
   auto* window = qobject_cast<QWidget*>(e->object());
   if (e->type() != QAccessible::Focus || window == nullptr || !window->isWindow() ||
       QApplication::focusWidget() != window || qobject_cast<TForm*>(window) == nullptr) {
@@ -608,6 +753,10 @@ void InstallAccessibility() {
 // Nothing is told of it: a screen reader asks for a window's children as
 // it needs them, and an event of a control shown or hidden, sent as a game
 // starts, took the place of the game's announcement in Orca's queue.
+void ReadDigitsApart(QPlainTextEdit* log) {
+  log->setProperty(kLogProperty, true);
+}
+
 void SetAccessiblyHidden(QWidget* control, bool hidden) {
   control->setProperty(kHiddenProperty, hidden);
 }

@@ -47,6 +47,10 @@
 // A10. What the game itself gives a screen reader to speak (notifications,
 //    dialogs' names and descriptions, labels, the window's rest) is in its
 //    spoken form (SpokenForm).
+// A11. A log's text is given a screen reader with a blank between digits
+//    side by side ("9 8 7 6", not "9876" read as one number), as the
+//    announcements give them, and a comma for a colon; the caret and the selection are told at the
+//    offsets of that text.  What is drawn is the log's own text.
 #pragma once
 
 #include <QString>
@@ -54,6 +58,7 @@
 
 #include <functional>
 
+class QPlainTextEdit;
 class QWidget;
 
 // Installs the interfaces of rules A1 to A6 for every widget created from now
@@ -62,6 +67,10 @@ class QWidget;
 // was installed before it (QAccessible::installUpdateHandler), or else to
 // the platform; calling it again puts it above the handler installed since.
 void InstallAccessibility();
+
+// Rule A11: the log's digits are read apart.  Before its interface is first
+// asked for.
+void ReadDigitsApart(QPlainTextEdit* log);
 
 // Rule A9: takes a control out of the tree that assistive technology sees,
 // or puts it back.

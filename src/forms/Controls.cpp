@@ -118,6 +118,7 @@ class TMemo::Reader : public QPlainTextEdit {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFrameShape(QFrame::NoFrame);
+    ReadDigitsApart(this);
   }
 
  protected:
@@ -148,6 +149,7 @@ class TMemo::Reader : public QPlainTextEdit {
 
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
     : QPlainTextEdit(parent), reader_(new Reader(this)) {
+  ReadDigitsApart(this);
   setGeometry(left, top, width, height);
   setReadOnly(true);
   // A caret the keyboard moves, as in any read-only edit control: Up and

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QRegularExpression>
 #include <QTextFrame>
 #include <QTimer>
 
@@ -402,11 +403,15 @@ void AccessibilityTest::aMoveIsAnnounced() {
   const QString computerGuess = computerLine.section(QStringLiteral("  "), 1, 1);
   QCOMPARE(computerGuess.size(), 5);
 
-  QVERIFY2(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|').contains(playerLine),
-           qPrintable(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|')));
-  QStringList computerTexts = log.Texts(QAccessible::TextInserted, Form1->Memo1);
-  computerTexts << log.Texts(QAccessible::TextUpdated, Form1->Memo1);
-  QVERIFY2(computerTexts.join(u'|').contains(computerLine), qPrintable(computerTexts.join(u'|')));
+  // A screen reader is told of the logs' new text with the digits apart.
+  const auto spokenLine = [](const QString& line) {
+    return QString(line).replace(QRegularExpression(QStringLiteral("(\\d)(?=\\d)")),
+                                 QStringLiteral("\\1 ")).replace(u':', u',');
+  };
+  const QString playerTexts = log.Texts(QAccessible::TextUpdated, Form1->Memo).join(u'|');
+  QVERIFY2(playerTexts.contains(QStringLiteral("1  1 3 5 7 9  Быков, ")), qPrintable(playerTexts));
+  const QString computerTexts = log.Texts(QAccessible::TextUpdated, Form1->Memo1).join(u'|');
+  QVERIFY2(computerTexts.contains(spokenLine(computerLine)), qPrintable(computerTexts));
 
   QCOMPARE(Notifications(log),
            QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(", 1 3 5 7 9, ") +
@@ -845,8 +850,12 @@ void AccessibilityTest::logsAndHelpReadLineByLine() {
     int start = 0, end = 0;
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
                  .trimmed(),
-             QStringLiteral("2  1234  Быков: 0  Коров: 1"));
+             QStringLiteral("2  1 2 3 4  Быков, 0  Коров, 1"));
     QCOMPARE(memo->Lines().size(), 3);  // nothing typed into the log
+    // The caret and the text's end are told in the spoken text's offsets.
+    QCOMPARE(text->characterCount(), static_cast<int>(Iface(memo)->text(QAccessible::Value).size()));
+    text->setCursorPosition(text->characterCount());
+    QCOMPARE(memo->textCursor().position(), static_cast<int>(memo->toPlainText().size()));
   }
   Form1->Memo->setFocus(Qt::TabFocusReason);
   Type(QStringLiteral("12"));
@@ -932,9 +941,14 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
     QVERIFY(i->state().focused);
     QVERIFY(i->state().readOnly);
     QCOMPARE(events.Of(QAccessible::Focus, reader).size(), std::size_t(1));
-    QCOMPARE(CaretLine(reader), l.lines[0]);
+    // Each line read with its digits apart, as the moves are announced.
+    const auto apart = [](QString line) {
+      return line.replace(QRegularExpression(QStringLiteral("(\\d)(?=\\d)")), QStringLiteral("\\1 "))
+          .replace(u':', u',');
+    };
+    QCOMPARE(CaretLine(reader), apart(l.lines[0]));
     Press(Qt::Key_Down);
-    QCOMPARE(CaretLine(reader), l.lines[1]);
+    QCOMPARE(CaretLine(reader), apart(l.lines[1]));
     QVERIFY(!events.Of(QAccessible::TextCaretMoved, reader).empty());
     // A digit is not typed, and the player hears why.
     Type(QStringLiteral("5"));
