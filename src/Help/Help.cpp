@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "Accessibility.h"
 #include "Form.h"
 #include "Logging.h"
 #include "ReadForHelp.h"
@@ -27,6 +28,9 @@
 // The help's browser
 
 THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+  // Read by a screen reader from its first line, line by line as the page
+  // has its lines, its dashes and quotation marks as pauses.
+  ReadAsPage(this);
   // The sizes of the pictures are collected again once the page changes
   // (before it is laid out again).
   connect(document(), &QTextDocument::contentsChange, this, [this] { shownSizesKnown_ = false; });

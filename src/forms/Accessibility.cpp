@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -26,8 +28,6 @@ namespace {
 
 // What marks a control hidden from assistive technology (rule A9).
 constexpr char kHiddenProperty[] = "zumbarok_accessibly_hidden";
-// What marks a log whose digits are read apart (rule A11).
-constexpr char kLogProperty[] = "zumbarok_log";
 
 // A widget whose children hidden from assistive technology (the property
 // SetAccessiblyHidden sets, rule A9) are not among its children.
@@ -163,42 +163,81 @@ class LineEditAccessible : public QAccessibleWidget,
   QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
-// Rule A11: a log's lines as a screen reader is given them, digits apart.
-// Where the drawn text has two digits side by side, the spoken one has a
-// blank between them, and a comma where it has a colon; offsets map between
-// the two.
-class SpokenLines {
+// Rule A11: a text as a screen reader is given it, and the offsets that map
+// between it and the text drawn.  A log's digits side by side get a blank
+// between them and its colons are commas ("Быков, 1"); a page's marks that
+// are read out as words are the pauses they stand for, one character for
+// one (a dash, a middle dot, an arrow: a comma; quotation marks: a blank).
+enum class TReading { DigitsApart = 1, Page = 2 };
+
+class SpokenText {
  public:
-  explicit SpokenLines(const QString& drawn) : drawn_(drawn) {
+  SpokenText(const QTextDocument* document, TReading reading) {
+    const QString drawn = document->toRawText();  // one character a cursor position
+    last_ = static_cast<int>(drawn.size());
     spoken_.reserve(drawn.size() * 2);
     before_.reserve(drawn.size() + 1);
     for (qsizetype i = 0; i < drawn.size(); ++i) {
-      if (i > 0 && drawn.at(i).isDigit() && drawn.at(i - 1).isDigit()) spoken_ += u' ';
+      const QChar c = drawn.at(i);
+      if (reading == TReading::DigitsApart && i > 0 && c.isDigit() && drawn.at(i - 1).isDigit())
+        spoken_ += u' ';
       before_ << static_cast<int>(spoken_.size());
-      // "Быков: 1" is read without its colon.
-      spoken_ += drawn.at(i) == u':' ? u',' : drawn.at(i);
+      spoken_ += Spoken(c, reading);
     }
     before_ << static_cast<int>(spoken_.size());
   }
-  const QString& Spoken() const { return spoken_; }
+  const QString& Text() const { return spoken_; }
   // The spoken offset of a drawn one, and back (a blank put in maps to the
   // digit after it).
-  int SpokenAt(int drawn) const { return before_.value(std::clamp(drawn, 0, Last()), 0); }
+  int SpokenAt(int drawn) const { return before_.value(std::clamp(drawn, 0, last_), 0); }
   int DrawnAt(int spoken) const {
     const auto at = std::lower_bound(before_.begin(), before_.end(), spoken);
-    return static_cast<int>(std::min<qsizetype>(at - before_.begin(), Last()));
+    return static_cast<int>(std::min<qsizetype>(at - before_.begin(), last_));
   }
 
  private:
-  int Last() const { return static_cast<int>(drawn_.size()); }
-  QString drawn_;
+  static QChar Spoken(QChar c, TReading reading) {
+    switch (c.unicode()) {
+      case 0x2029:  // a paragraph's end
+      case 0x2028:  // a line break within one
+        return u'\n';
+      case u':':
+        return reading == TReading::DigitsApart ? u',' : c;
+      case 0x2014:  // —
+      case 0x2013:  // –
+      case 0x00B7:  // ·
+      case 0x2192:  // →
+        return reading == TReading::Page ? u',' : c;
+      case 0x00AB:  // «
+      case 0x00BB:  // »
+      case 0x201C:  // “
+      case 0x201D:  // ”
+        return reading == TReading::Page ? u' ' : c;
+      default:
+        return c;
+    }
+  }
+
+  int last_ = 0;
   QString spoken_;
   QList<int> before_;  // for each drawn offset, its spoken one
 };
 
-class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// What marks a text read as rule A11 says, and how.
+constexpr char kReadingProperty[] = "zumbarok_reading";
+
+TReading ReadingOf(const QObject* text) {
+  return static_cast<TReading>(text->property(kReadingProperty).toInt());
+}
+
+// A log or a page: read-only text of many lines, read from its caret's line
+// as it takes the focus (Qt makes a read-only rich text a label, whose text
+// Orca does not read then), line by line as the text has its lines, not as
+// the width wraps them.  Edit is QPlainTextEdit or QTextEdit.
+template <typename Edit>
+class TextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit LogAccessible(QPlainTextEdit* log) : QAccessibleWidget(log, QAccessible::EditableText) {}
+  explicit TextAccessible(Edit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -212,56 +251,50 @@ class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface 
     return s;
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return Lines().Spoken();
+    if (t == QAccessible::Value) return Spoken().Text();
     return QAccessibleWidget::text(t);
   }
 
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    const QTextCursor c = Log()->textCursor();
+    const QTextCursor c = This()->textCursor();
     if (index != 0 || !c.hasSelection()) return;
-    const SpokenLines lines = Lines();
-    *start = lines.SpokenAt(c.selectionStart());
-    *end = lines.SpokenAt(c.selectionEnd());
+    const SpokenText spoken = Spoken();
+    *start = spoken.SpokenAt(c.selectionStart());
+    *end = spoken.SpokenAt(c.selectionEnd());
   }
-  int selectionCount() const override { return Log()->textCursor().hasSelection() ? 1 : 0; }
+  int selectionCount() const override { return This()->textCursor().hasSelection() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int) override {
-    QTextCursor c = Log()->textCursor();
+    QTextCursor c = This()->textCursor();
     c.clearSelection();
-    Log()->setTextCursor(c);
+    This()->setTextCursor(c);
   }
   void setSelection(int, int start, int end) override {
-    const SpokenLines lines = Lines();
-    QTextCursor c = Log()->textCursor();
-    c.setPosition(lines.DrawnAt(start));
-    c.setPosition(lines.DrawnAt(end), QTextCursor::KeepAnchor);
-    Log()->setTextCursor(c);
+    const SpokenText spoken = Spoken();
+    QTextCursor c = This()->textCursor();
+    c.setPosition(spoken.DrawnAt(start));
+    c.setPosition(spoken.DrawnAt(end), QTextCursor::KeepAnchor);
+    This()->setTextCursor(c);
   }
-  int cursorPosition() const override { return Lines().SpokenAt(Log()->textCursor().position()); }
-  void setCursorPosition(int position) override {
-    QTextCursor c = Log()->textCursor();
-    c.setPosition(Lines().DrawnAt(position));
-    Log()->setTextCursor(c);
-  }
-  QString text(int start, int end) const override {
-    return Lines().Spoken().mid(start, end - start);
-  }
-  int characterCount() const override { return static_cast<int>(Lines().Spoken().size()); }
+  int cursorPosition() const override { return Spoken().SpokenAt(This()->textCursor().position()); }
+  void setCursorPosition(int position) override { setSelection(0, position, position); }
+  QString text(int start, int end) const override { return Spoken().Text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Spoken().Text().size()); }
   QRect characterRect(int offset) const override {
-    QTextCursor c = Log()->textCursor();
-    c.setPosition(Lines().DrawnAt(offset));
-    const QRect r = Log()->cursorRect(c);
-    return {Log()->viewport()->mapToGlobal(r.topLeft()),
-            QSize(Log()->fontMetrics().averageCharWidth(), r.height())};
+    QTextCursor c = This()->textCursor();
+    c.setPosition(Spoken().DrawnAt(offset));
+    const QRect r = This()->cursorRect(c);
+    return {This()->viewport()->mapToGlobal(r.topLeft()),
+            QSize(This()->fontMetrics().averageCharWidth(), r.height())};
   }
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = Log()->viewport()->mapFromGlobal(point);
-    return Lines().SpokenAt(Log()->cursorForPosition(local).position());
+    const QPoint local = This()->viewport()->mapFromGlobal(point);
+    return Spoken().SpokenAt(This()->cursorForPosition(local).position());
   }
   void scrollToSubstring(int start, int) override {
     setCursorPosition(start);
-    Log()->ensureCursorVisible();
+    This()->ensureCursorVisible();
   }
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
@@ -270,8 +303,8 @@ class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface 
   }
 
  private:
-  QPlainTextEdit* Log() const { return static_cast<QPlainTextEdit*>(widget()); }
-  SpokenLines Lines() const { return SpokenLines(Log()->toPlainText()); }
+  Edit* This() const { return static_cast<Edit*>(widget()); }
+  SpokenText Spoken() const { return SpokenText(This()->document(), ReadingOf(widget())); }
 };
 
 // Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item
@@ -642,8 +675,11 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
   }
   if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
     return new LineEditAccessible(static_cast<QLineEdit*>(object));
-  if (className == QLatin1String("QPlainTextEdit") && object->property(kLogProperty).toBool())
-    return new LogAccessible(static_cast<QPlainTextEdit*>(object));
+  if (object->property(kReadingProperty).isValid()) {
+    if (auto* log = qobject_cast<QPlainTextEdit*>(object))
+      return new TextAccessible<QPlainTextEdit>(log);
+    if (auto* page = qobject_cast<QTextEdit*>(object)) return new TextAccessible<QTextEdit>(page);
+  }
   if (className == QLatin1String("QMenu")) return new MenuAccessible(static_cast<QMenu*>(object));
   if (className == QLatin1String("QRadioButton")) {
     auto* item = static_cast<QRadioButton*>(object);
@@ -667,25 +703,34 @@ bool IsAccessiblyHidden(const QWidget* control) {
 
 void PassOn(QAccessibleEvent* e);
 
-// Rule A11: what becomes of a log's text, told in spoken offsets.  The caret
-// is told where it stands; any change of the text is told as the whole
-// spoken text anew (the logs are short).
-void TellLogText(QPlainTextEdit* log, QAccessibleEvent* e) {
-  const SpokenLines lines(log->toPlainText());
+// Rule A11: what becomes of a text, told in spoken offsets.  The caret is
+// told where it stands; any change of the text is told as the whole spoken
+// text anew.
+void TellText(QWidget* control, QAccessibleEvent* e) {
+  QTextCursor cursor;
+  const QTextDocument* document = nullptr;
+  if (auto* log = qobject_cast<QPlainTextEdit*>(control)) {
+    cursor = log->textCursor();
+    document = log->document();
+  } else if (auto* page = qobject_cast<QTextEdit*>(control)) {
+    cursor = page->textCursor();
+    document = page->document();
+  } else {
+    PassOn(e);
+    return;
+  }
+  const SpokenText spoken(document, ReadingOf(control));
   if (e->type() == QAccessible::TextCaretMoved) {
-    QAccessibleTextCursorEvent moved(log, lines.SpokenAt(log->textCursor().position()));
+    QAccessibleTextCursorEvent moved(control, spoken.SpokenAt(cursor.position()));
     PassOn(&moved);
-    return;
-  }
-  if (e->type() == QAccessible::TextSelectionChanged) {
-    const QTextCursor c = log->textCursor();
-    QAccessibleTextSelectionEvent selected(log, lines.SpokenAt(c.selectionStart()),
-                                           lines.SpokenAt(c.selectionEnd()));
+  } else if (e->type() == QAccessible::TextSelectionChanged) {
+    QAccessibleTextSelectionEvent selected(control, spoken.SpokenAt(cursor.selectionStart()),
+                                           spoken.SpokenAt(cursor.selectionEnd()));
     PassOn(&selected);
-    return;
+  } else {
+    QAccessibleTextUpdateEvent updated(control, 0, QString(), spoken.Text());
+    PassOn(&updated);
   }
-  QAccessibleTextUpdateEvent updated(log, 0, QString(), lines.Spoken());
-  PassOn(&updated);
 }
 
 // What rule A7 passes its events on to: the update handler installed before
@@ -727,8 +772,8 @@ void FocusRule(QAccessibleEvent* e) {
   if (IsTextEvent(e->type()))
     if (auto* control = qobject_cast<QWidget*>(e->object())) {
       if (!control->window()->isVisible() || IsAccessiblyHidden(control)) return;
-      if (control->property(kLogProperty).toBool()) {
-        TellLogText(static_cast<QPlainTextEdit*>(control), e);
+      if (control->property(kReadingProperty).isValid()) {
+        TellText(control, e);
         return;
       }
     }
@@ -754,7 +799,11 @@ void InstallAccessibility() {
 // it needs them, and an event of a control shown or hidden, sent as a game
 // starts, took the place of the game's announcement in Orca's queue.
 void ReadDigitsApart(QPlainTextEdit* log) {
-  log->setProperty(kLogProperty, true);
+  log->setProperty(kReadingProperty, static_cast<int>(TReading::DigitsApart));
+}
+
+void ReadAsPage(QTextEdit* page) {
+  page->setProperty(kReadingProperty, static_cast<int>(TReading::Page));
 }
 
 void SetAccessiblyHidden(QWidget* control, bool hidden) {

@@ -49,8 +49,12 @@
 //    spoken form (SpokenForm).
 // A11. A log's text is given a screen reader with a blank between digits
 //    side by side ("9 8 7 6", not "9876" read as one number), as the
-//    announcements give them, and a comma for a colon; the caret and the selection are told at the
-//    offsets of that text.  What is drawn is the log's own text.
+//    announcements give them, and a comma for a colon; a page's (the
+//    help's) with the pauses its dashes, dots, arrows and quotation marks
+//    stand for.  Both are read-only texts of many lines, read from the
+//    caret's line as they take the focus, line by line as the text has its
+//    lines (not as the width wraps them); the caret and the selection are
+//    told at the offsets of the spoken text.  What is drawn is unchanged.
 #pragma once
 
 #include <QString>
@@ -59,6 +63,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 // Installs the interfaces of rules A1 to A6 for every widget created from now
@@ -71,6 +76,8 @@ void InstallAccessibility();
 // Rule A11: the log's digits are read apart.  Before its interface is first
 // asked for.
 void ReadDigitsApart(QPlainTextEdit* log);
+// Rule A11: the page is read as one.
+void ReadAsPage(QTextEdit* page);
 
 // Rule A9: takes a control out of the tree that assistive technology sees,
 // or puts it back.

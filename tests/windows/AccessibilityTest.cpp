@@ -202,6 +202,7 @@ class AccessibilityTest : public QObject {
   void settingsSayWhatBecameOfTheName();
   void nameSetByAssistiveTechnology();
   void numberConfirmedBeforeTheFocusMoves();
+  void helpReadsFromItsFirstLine();
   void spokenFormReadsNoPunctuation_data();
   void spokenFormReadsNoPunctuation();
   void logsAndHelpReadLineByLine();
@@ -708,6 +709,39 @@ void AccessibilityTest::settingsSayWhatBecameOfTheName_data() {
   QTest::newRow("saved") << true << false << QStringLiteral("Имя Петя сохранено.");
   QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено, ");
   QTest::newRow("cancelled") << false << false << QStringLiteral("Имя не изменено.");
+}
+
+QString CaretLine(QWidget* text);
+
+// The help is a read-only text that a screen reader reads from its first
+// line as it opens, and line by line as the page has its lines, however
+// narrow the window wraps them; a dash, an arrow or a quotation mark is not
+// read out as a word.
+void AccessibilityTest::helpReadsFromItsFirstLine() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  THelpViewer* viewer = ShowHelp(Form1, QStringLiteral(ZUMBAROK_SOURCE_DATA "/zumbhelp.hlp"));
+  QVERIFY(QTest::qWaitForWindowActive(viewer));
+  viewer->resize(220, viewer->height());  // "F3 — сдаться; …" wraps
+  THelpBrowser* page = viewer->Browser();
+  QAccessibleInterface* i = Iface(page);
+  QCOMPARE(i->role(), QAccessible::EditableText);
+  QVERIFY(i->state().readOnly);
+  QVERIFY(i->state().multiLine);
+  QAccessibleTextInterface* text = i->textInterface();
+  QCOMPARE(text->cursorPosition(), 0);
+  QCOMPARE(CaretLine(page), QStringLiteral("Зумбарок"));
+  QTextBlock block = page->document()->begin();
+  while (block.isValid() && !block.text().startsWith(QStringLiteral("F3 — сдаться"))) block = block.next();
+  QVERIFY(block.isValid());
+  QTRY_VERIFY(block.layout()->lineCount() > 1);
+  text->setCursorPosition(block.position() + 5);
+  QCOMPARE(page->textCursor().position(), block.position() + 5);
+  QCOMPARE(CaretLine(page), QStringLiteral("F3 , сдаться; в главном окне, во время партии;"));
+  const QString all = text->text(0, text->characterCount());
+  for (QChar mark : {QChar(0x2014), QChar(0x00AB), QChar(0x00BB), QChar(0x2192), QChar(0x00B7)})
+    QVERIFY2(!all.contains(mark), qPrintable(QString(mark)));
+  viewer->close();
 }
 
 // The last digit of a number is confirmed before the focus moves on to
