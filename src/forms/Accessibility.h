@@ -2,7 +2,7 @@
 // What a screen reader learns of the game's windows.
 //
 // Qt gives every widget an accessible interface of its own; these rules
-// (A1 to A4, apart from the form layer's numbered rules) change what the
+// (A1 to A11, apart from the form layer's numbered rules) change what the
 // game needs changed, once for every window:
 //
 // A1. A top-level window of the game is an application window (a frame) and a
@@ -27,8 +27,9 @@
 //    or more ("Ничейный исход." is skipped), or, when there are none, its
 //    description.
 // A6. A menu's items tell their shortcut keys as the accelerator a screen
-//    reader speaks with an item ("Сдаться F3"), and an item that is not
-//    available says so (the style lets the arrow keys reach it, greyed).
+//    reader speaks with an item ("Сдаться F3"), and their access keys, and
+//    an item that is not available says so (the style lets the arrow keys
+//    reach it, greyed).
 // A7. When the window itself holds the focus (form layer rule 1), a screen
 //    reader sees the focus on the window's rest, a filler: were it on the
 //    window, the reader would read the window again (a dialog whole, its
@@ -38,8 +39,9 @@
 //    rest and when the player asks where he is.  A rest the window does not
 //    name says nothing.
 // A8. What becomes of the text of a control in a window that is not shown
-//    (a name put in place and selected before the settings open) is not
-//    told: Orca speaks a change of selection wherever it happens.
+//    (a name put in place and selected before the settings open), or of a
+//    control out of the tree (A9), is not told: Orca speaks a change of
+//    selection wherever it happens, and drops events when too many come.
 // A9. A control hidden from assistive technology (SetAccessiblyHidden) is
 //    not among the children of its window's client area: of a log and the
 //    reader that stands in for it once the log is disabled, only the one in
@@ -66,9 +68,9 @@ class QPlainTextEdit;
 class QTextEdit;
 class QWidget;
 
-// Installs the interfaces of rules A1 to A6 for every widget created from now
-// on, and the rules A7 and A8 of what is told; TApplication::Initialize calls it before any
-// window exists.  Rule A7 passes what it tells on to the update handler that
+// Installs the interfaces of rules A1 to A6 and A9 to A11 for every widget
+// created from now on, and the rules A7, A8 and A11 of what is told;
+// TApplication::Initialize calls it before any window exists.  Rule A7 passes what it tells on to the update handler that
 // was installed before it (QAccessible::installUpdateHandler), or else to
 // the platform; calling it again puts it above the handler installed since.
 void InstallAccessibility();

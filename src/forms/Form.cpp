@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#if QT_CONFIG(xcb)
+#ifdef ZUMBAROK_HAVE_XLIB
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
