@@ -13,9 +13,10 @@ set -euo pipefail
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
 # game run natively in a Wayland session; qt6-tools-dev and qt6-l10n-tools
 # (lupdate, lrelease) build the game's translations, qt6-translations-l10n
-# holds Qt's own.  (The font the windows are measured in comes with the
-# game's source.)
-packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
+# holds Qt's own; libx11-dev reads a key's Latin letter from the X server's
+# keymap.  (The font the windows are measured in comes with the game's
+# source.)
+packages=(cmake make g++ pkg-config libgl-dev libx11-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
           qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file)
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
 # fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
@@ -23,11 +24,12 @@ packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-trans
 # their own (Xvfb) for the start on X11, with a window manager (Openbox) for
 # the window tests that also run under a real one; DejaVu, wider than the
 # game's font, which the test that no text is clipped makes the system's
-# own fonts of the designed names.
+# own fonts of the designed names; setxkbmap (x11-xkb-utils) sets the
+# keyboard layouts the reveal chord is tried on.
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
-             fonts-dejavu-core)
+             fonts-dejavu-core x11-xkb-utils)
 fi
 list_only=
 if [ "${1:-}" = --missing ]; then

@@ -59,7 +59,7 @@
         <translation>it is not UTF-8 text</translation>
     </message>
     <message>
-        <source>в нём таблицы, списки или цитаты вложены глубже %1 уровней</source>
+        <source>в нем таблицы, списки или цитаты вложены глубже %1 уровней</source>
         <translation>its tables, lists or quotations are nested more than %1 levels deep</translation>
     </message>
     <message>
@@ -101,15 +101,15 @@ These places were searched:
         <translation>the disk is not answering</translation>
     </message>
     <message>
-        <source>в нём больше %1 картинок</source>
+        <source>в нем больше %1 картинок</source>
         <translation>it has more than %1 pictures</translation>
     </message>
     <message>
-        <source>в нём элементы разметки вложены глубже %1 уровней</source>
+        <source>в нем элементы разметки вложены глубже %1 уровней</source>
         <translation>its markup elements are nested more than %1 levels deep</translation>
     </message>
     <message>
-        <source>в нём больше %1 элементов разметки</source>
+        <source>в нем больше %1 элементов разметки</source>
         <translation>it has more than %1 markup elements</translation>
     </message>
     <message>
@@ -144,7 +144,7 @@ These places were searched:
         <translation>a special file</translation>
     </message>
     <message>
-        <source>ссылка ведёт на %1 (%2), а не на обычный файл</source>
+        <source>ссылка ведет на %1 (%2), а не на обычный файл</source>
         <extracomment>%1: what the link leads to (&quot;a directory&quot;, &quot;a named pipe&quot;, ...); %2: its path.</extracomment>
         <translation>the link leads to %1 (%2), not to a regular file</translation>
     </message>
@@ -199,7 +199,7 @@ These places were searched:
         <translation>a device or a pipe</translation>
     </message>
     <message>
-        <source>%1 — символическая ссылка другого пользователя в общей папке; по такой ссылке игра не идёт</source>
+        <source>%1 — символическая ссылка другого пользователя в общей папке; по такой ссылке игра не идет</source>
         <extracomment>%1: the link&apos;s path. The player is told why the game stops at it.</extracomment>
         <translation>%1 is another user&apos;s symbolic link in a shared folder; the game does not follow such links</translation>
     </message>
@@ -216,9 +216,8 @@ These places were searched:
         <translation>the file was replaced while it was being read</translation>
     </message>
     <message>
-        <source>файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя</source>
-        <extracomment>%1: the file.</extracomment>
-        <translation>%1 is protected from writing; remove the protection to save the name in it</translation>
+        <source>файл защищен от записи; снимите с него защиту</source>
+        <translation>the file is protected from writing; remove its protection</translation>
     </message>
     <message>
         <source>браузер не даёт этой странице хранить данные, и после её закрытия имя забудется</source>
@@ -229,7 +228,7 @@ These places were searched:
         <translation>while flushing the folder to disk</translation>
     </message>
     <message>
-        <source>диск не отвечает: прежняя запись или чтение этого файла ещё не закончены, новая запись не начата</source>
+        <source>диск не отвечает: прежняя запись или чтение этого файла еще не закончены, новая запись не начата</source>
         <translation>the disk is not responding: an earlier write or read of this file has not finished yet, so no new write was started</translation>
     </message>
     <message>
@@ -324,7 +323,7 @@ These places were searched:
         <translation>the file is open in another program</translation>
     </message>
     <message>
-        <source>диск защищён от записи</source>
+        <source>диск защищен от записи</source>
         <translation>the disk is write-protected</translation>
     </message>
     <message>
@@ -373,11 +372,11 @@ These places were searched:
         <translation>no game on, F2 starts one</translation>
     </message>
     <message>
-        <source>стёрто, пусто</source>
+        <source>стерто, пусто</source>
         <translation>erased, empty</translation>
     </message>
     <message>
-        <source>стёрто, осталось %1</source>
+        <source>стерто, осталось %1</source>
         <translation>erased, %1 left</translation>
     </message>
     <message>
@@ -531,10 +530,6 @@ These places were searched:
         <translation>&amp;About Zumbarok</translation>
     </message>
     <message>
-        <source>Строка состояния</source>
-        <translation>Status bar</translation>
-    </message>
-    <message>
         <source>Подсказка</source>
         <translation>Hint</translation>
     </message>
@@ -548,7 +543,7 @@ These places were searched:
     </message>
     <message>
         <source>Имя игрока</source>
-        <translation>Player&apos;s name</translation>
+        <translation>Player name</translation>
     </message>
     <message>
         <source>Кряк! %1</source>
@@ -601,13 +596,53 @@ These places were searched:
         <translation>Disk not responding</translation>
     </message>
     <message>
-        <source>Диск с файлом имени игрока не отвечает больше секунды. Игра идёт с именем %1.</source>
+        <source>Диск с файлом имени игрока не отвечает больше секунды. Игра идет с именем %1.</source>
         <extracomment>%1: the name the game uses.</extracomment>
         <translation>The disk with the player&apos;s name file has not responded for over a second. The game goes on with the name %1.</translation>
     </message>
     <message>
         <source>Имя не прочитано</source>
         <translation>Name not read</translation>
+    </message>
+    <message>
+        <source>Ход %1, ваш ход</source>
+        <translation>Move %1, your turn</translation>
+    </message>
+    <message>
+        <source>F2 новая игра, F1 справка.</source>
+        <translation>F2 new game, F1 help.</translation>
+    </message>
+    <message>
+        <source>F2 новая игра, Tab ходы партии, F1 справка.</source>
+        <translation>F2 new game, Tab the moves of the game, F1 help.</translation>
+    </message>
+    <message>
+        <source>Игры нет, сдаваться нечего. F2 новая игра.</source>
+        <translation>No game on, nothing to give up. F2 new game.</translation>
+    </message>
+    <message>
+        <source>Вы победили</source>
+        <translation>You won</translation>
+    </message>
+    <message>
+        <source>Вы проиграли</source>
+        <translation>You lost</translation>
+    </message>
+    <message>
+        <source>Ничья</source>
+        <translation>A draw</translation>
+    </message>
+    <message>
+        <source>Игра прервана</source>
+        <translation>Game abandoned</translation>
+    </message>
+    <message>
+        <source>Игра прервана, новая не начата.</source>
+        <translation>Game abandoned, no new game begun.</translation>
+    </message>
+    <message>
+        <source>Вы сдались</source>
+        <translation>You gave up</translation>
     </message>
 </context>
 <context>
@@ -712,6 +747,17 @@ These places were searched:
     </message>
 </context>
 <context>
+    <name>TOutcomeBox</name>
+    <message>
+        <source>Новая игра</source>
+        <translation>A new game</translation>
+    </message>
+    <message>
+        <source>Выход из игры</source>
+        <translation>Leave the game</translation>
+    </message>
+</context>
+<context>
     <name>TPropertiesBox</name>
     <message>
         <source>Настройки</source>
@@ -734,9 +780,9 @@ These places were searched:
         <translation>Player name: type it and press Apply or Cancel</translation>
     </message>
     <message>
-        <source>Не удалось сохранить имя в файл %1: %2
+        <source>Не удалось сохранить имя в файл %1: %2.
 Новое имя действует до выхода из игры.</source>
-        <translation>Could not save the name to the file %1: %2
+        <translation>Could not save the name to the file %1: %2.
 The new name holds until you quit the game.</translation>
     </message>
     <message>
@@ -750,6 +796,10 @@ The new name holds until you quit the game.</translation>
     <message>
         <source>Имя не изменено.</source>
         <translation>The name is unchanged.</translation>
+    </message>
+    <message>
+        <source>Пустое имя сохранено.</source>
+        <translation>The empty name is saved.</translation>
     </message>
 </context>
 <context>

@@ -43,8 +43,10 @@ void TypeDigit(const TDigitKeypad& k, int d) {
     else if (*k.ZeroUnused)
       SetEnabled(k.Keys[0], true);
   }
-  FocusEnterIfComplete(k);
+  // The number is confirmed before the focus goes on to the enter key,
+  // which the screen reader then names.
   Say(k, room ? SpokenEntry(k.Edit->Text()) : SpokenEntryFull(k.Limit));
+  FocusEnterIfComplete(k);
 }
 
 void DeleteDigit(const TDigitKeypad& k, bool fromKeyboard) {

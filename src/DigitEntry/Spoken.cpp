@@ -72,8 +72,8 @@ QString SpokenNoGame() {
 
 QString SpokenErased(const QString& left) {
   return left.isEmpty()
-             ? Tr(QT_TRANSLATE_NOOP("Spoken", "стёрто, пусто"))
-             : Tr(QT_TRANSLATE_NOOP("Spoken", "стёрто, осталось %1")).arg(SpokenDigits(left));
+             ? Tr(QT_TRANSLATE_NOOP("Spoken", "стерто, пусто"))
+             : Tr(QT_TRANSLATE_NOOP("Spoken", "стерто, осталось %1")).arg(SpokenDigits(left));
 }
 
 QString SpokenNothingToErase() {

@@ -23,7 +23,7 @@ QString SpokenZeroFirst();           // "первая цифра не 0"
 QString SpokenEntryFull(int limit);  // "уже 4 цифры"
 QString SpokenNoGame();              // the keypad is off: no game is on
 // Backspace or "<-": what was erased and what is left.
-QString SpokenErased(const QString& left);  // "стёрто, осталось 1 2" / "стёрто, пусто"
+QString SpokenErased(const QString& left);  // "стерто, осталось 1 2" / "стерто, пусто"
 QString SpokenNothingToErase();  // "пусто"
 QString SpokenCleared();         // "Очистить" in the new game dialog
 // Return while "Ввод" cannot take the entry: how many digits stand of how many.

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "FileTrouble.h"
+#include "Accessibility.h"
 #include "Form.h"
 #include "Logging.h"
 #include "ReadForHelp.h"
@@ -28,6 +29,9 @@
 // The help's browser
 
 THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+  // Read by a screen reader from its first line, line by line as the page
+  // has its lines, its dashes and quotation marks as pauses.
+  ReadAsPage(this);
   // The sizes of the pictures are collected again once the page changes
   // (before it is laid out again).
   connect(document(), &QTextDocument::contentsChange, this, [this] { shownSizesKnown_ = false; });

@@ -381,16 +381,16 @@ THelpPageShape MeasureHelpPage(const QString& text, bool html) {
 QString CheckHelpPage(const QString& text, bool html) {
   const THelpPageShape shape = MeasureHelpPage(text, html);
   if (shape.Pictures > kHelpPictureLimit)
-    return QCoreApplication::translate("Help", "в нём больше %1 картинок").arg(kHelpPictureLimit);
+    return QCoreApplication::translate("Help", "в нем больше %1 картинок").arg(kHelpPictureLimit);
   if (shape.Nesting > kHelpNestingLimit)
     return QCoreApplication::translate("Help",
-                                       "в нём таблицы, списки или цитаты вложены глубже %1 уровней")
+                                       "в нем таблицы, списки или цитаты вложены глубже %1 уровней")
         .arg(kHelpNestingLimit);
   if (shape.Depth > kHelpDepthLimit)
-    return QCoreApplication::translate("Help", "в нём элементы разметки вложены глубже %1 уровней")
+    return QCoreApplication::translate("Help", "в нем элементы разметки вложены глубже %1 уровней")
         .arg(kHelpDepthLimit);
   if (shape.Elements > kHelpElementLimit)
-    return QCoreApplication::translate("Help", "в нём больше %1 элементов разметки")
+    return QCoreApplication::translate("Help", "в нем больше %1 элементов разметки")
         .arg(kHelpElementLimit);
   return {};
 }

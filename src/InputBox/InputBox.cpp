@@ -66,7 +66,7 @@ TNewBox::TNewBox()
   // An arrow key does nothing once a count is chosen and the focus has left
   // the count; the player hears the count and how to choose another.
   OnKeyDown = [this](QObject*, int key, TShiftState shift) {
-    if (!shift.Shift && !shift.Alt && !shift.Ctrl &&
+    if (!shift.Shift && !shift.Alt && !shift.Ctrl && !shift.Repeat &&
         (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right))
       Announce(this, SpokenCountHowToChange(Engine->Digits));
   };

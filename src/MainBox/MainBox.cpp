@@ -124,7 +124,6 @@ TForm1::TForm1()
 
   StatusBar = new TStatusBar(c, 0, 169, 573, 17);
   StatusBar->SetSimpleText(NoGameText());
-  StatusBar->setAccessibleDescription(tr("Строка состояния"));
   // Looks again, while the disk does not answer, whether it has.
   nameFileWatch_ = new QTimer(this);
   nameFileWatch_->setInterval(250);
@@ -160,6 +159,11 @@ TForm1::TForm1()
   // window's handler says of a digit or Return.
   Memo->OnReaderKeyPress = OnKeyPress;
   Memo1->OnReaderKeyPress = OnKeyPress;
+  // The reveal chord works there too.
+  for (TMemo* log : {Memo, Memo1}) {
+    log->OnReaderKeyDown = OnKeyDown;
+    log->OnReaderKeyUp = OnKeyUp;
+  }
   ListenForStrayDigits({Memo1});  // the computer's log types nothing
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   connect(New, &QAction::triggered, this, [this] { NewClick(New); });
@@ -168,6 +172,24 @@ TForm1::TForm1()
   connect(Properties, &QAction::triggered, this, [this] { PropertiesClick(Properties); });
   connect(CallHelp, &QAction::triggered, this, [this] { CallHelpClick(CallHelp); });
   connect(About, &QAction::triggered, this, [this] { AboutClick(About); });
+
+  // Where the player is, for a screen reader, while the window itself holds
+  // the focus: before a game, during one, after one.
+  SetOrientation(
+      this,
+      [this] {
+        if (Hint->isEnabled()) return tr("Ход %1, ваш ход").arg(Engine->Move + 1);
+        return GameOver.isEmpty() ? windowTitle() : GameOver;
+      },
+      [this] {
+        if (!Hint->isEnabled())
+          return GameOver.isEmpty() ? tr("F2 новая игра, F1 справка.")
+                                    : tr("F2 новая игра, Tab ходы партии, F1 справка.");
+        // Short: it is read again after each move.
+        QString typed = SpokenEntryCount(Entered, Engine->Digits);
+        if (Entered > 0) typed += QStringLiteral(", ") + SpokenDigits(Edit->Text());
+        return typed + u'.';
+      });
 }
 
 // The player's log and name in the player's colour, readable on the scheme's
@@ -195,11 +217,14 @@ void TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
   const TCell secret = FormNumber(Engine->ComputerSecret, Engine->Digits);
   if (shift.Shift && shift.Alt && key == Qt::Key_H) {
     const QString digits = QString::number(secret);
-    const QString hint = tr("Кряк! %1").arg(digits);
-    // Spoken once as it appears, not again for each repeat of the held key.
-    if (Label1->Caption() != hint) Announce(this, tr("Кряк! %1").arg(SpokenDigits(digits)));
-    Label1->SetCaption(hint);
+    // Spoken once for each press, not again for each repeat of the held key.
+    if (!shift.Repeat) Announce(this, tr("Кряк! %1").arg(SpokenDigits(digits)));
+    Label1->SetCaption(tr("Кряк! %1").arg(digits));
   }
+  // Its menu item is not available without a game: the key says why.
+  if (key == Qt::Key_F3 && !shift.Shift && !shift.Alt && !shift.Ctrl && !shift.Repeat &&
+      !Hint->isEnabled())
+    Announce(this, tr("Игры нет, сдаваться нечего. F2 новая игра."));
 }
 
 void TForm1::FormKeyUp(QObject*, int, TShiftState) {
@@ -244,7 +269,7 @@ void TForm1::ShowNameFileState() {
     StatusBar->SetNotice(
         tr("Диск не отвечает"),
         //: %1: the name the game uses.
-        tr("Диск с файлом имени игрока не отвечает больше секунды. Игра идёт с именем %1.")
+        tr("Диск с файлом имени игрока не отвечает больше секунды. Игра идет с именем %1.")
             .arg(PlayerName));
     nameFileWatch_->start();
     return;
@@ -315,7 +340,8 @@ void TForm1::Button12Click(QObject*) {
   // what is being spoken).
   Announce(this,
            tr("Ход %1.").arg(move) + u' ' +
-               SpokenGuess(PlayerName, playerGuess, Engine->PlayerBulls(), Engine->PlayerCows()) +
+               SpokenGuess(PlayerName.trimmed().isEmpty() ? DefaultPlayerName() : PlayerName,
+                           playerGuess, Engine->PlayerBulls(), Engine->PlayerCows()) +
                u' ' +
                SpokenGuess(Label2->Caption(), QString::number(guess), Engine->ComputerBulls(),
                            Engine->ComputerCows()));
@@ -325,22 +351,32 @@ void TForm1::Button12Click(QObject*) {
     case TMoveOutcome::PlayOn:
       break;
     case TMoveOutcome::Victory:
+      GameOver = tr("Вы победили");
       OfferNewGame(WinBox);
       break;
     case TMoveOutcome::Defeat:
+      GameOver = tr("Вы проиграли");
       OfferNewGame(LooseBox);
       break;
     case TMoveOutcome::Draw:
+      GameOver = tr("Ничья");
       OfferNewGame(DrawBox);
       break;
   }
 }
 
 void TForm1::NewClick(QObject*) {
+  const bool playing = Hint->isEnabled();
   OfferNewGame(NewBox);
+  // A new game not begun ends the one that was on.
+  if (playing && !DialogAccepted) {
+    GameOver = tr("Игра прервана");
+    Announce(this, tr("Игра прервана, новая не начата."));
+  }
 }
 
 void TForm1::HintClick(QObject*) {
+  GameOver = tr("Вы сдались");
   OfferNewGame(HintBox);
 }
 

@@ -83,6 +83,10 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
   // not), or the problem of the start.
   void ShowNameFileState();
 
+  // How the last game ended, as the player hears it ("Вы победили"); empty
+  // before the first game.
+  QString GameOver;
+
  protected:
   void changeEvent(QEvent* e) override;
 

@@ -87,12 +87,10 @@ QString NotARegularFile(const QString& kind) {
   return QCoreApplication::translate("PlayerNameFile", "это %1, а не обычный файл").arg(kind);
 }
 
-QString ProtectedFromWriting(const QString& shown) {
-  //: %1: the file.
-  return QCoreApplication::translate(
-             "PlayerNameFile",
-             "файл %1 защищён от записи; снимите защиту, чтобы сохранить в нём имя")
-      .arg(shown);
+QString ProtectedFromWriting() {
+  // The message it goes into names the file already.
+  return QCoreApplication::translate("PlayerNameFile",
+                                     "файл защищен от записи; снимите с него защиту");
 }
 
 TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
@@ -264,7 +262,7 @@ TNameStore SavePlayerNameWithinDeadline(const QString& name) {
     late.state = TNameStore::State::StillBusy;
     late.reason = QCoreApplication::translate(
         "PlayerNameFile",
-        "диск не отвечает: прежняя запись или чтение этого файла ещё не закончены, "
+        "диск не отвечает: прежняя запись или чтение этого файла еще не закончены, "
         "новая запись не начата");
   } else {
     late.state = TNameStore::State::NotAnswering;

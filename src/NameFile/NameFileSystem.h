@@ -49,9 +49,9 @@ QString StepFailed(const char* step, int error);
 // is, in words that fit "это ..." ("каталог", "именованный канал", ...).
 QString NotARegularFile(const QString& kind);
 
-// The refusal of a file its owner protected from writing; shown is its
-// path as the player reads it.
-QString ProtectedFromWriting(const QString& shown);
+// The refusal of a file its owner protected from writing (the message it
+// goes into names the file).
+QString ProtectedFromWriting();
 
 // The name read from the start of a file, or why there is none: a missing
 // file is none without a problem, and something that turned out not to be a

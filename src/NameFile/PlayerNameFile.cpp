@@ -145,7 +145,7 @@ Walked Walk(const QByteArray& path, bool makeFolders) {
         w.refusal = QCoreApplication::translate(
                         "PlayerNameFile",
                         "%1 — символическая ссылка другого пользователя в общей папке; "
-                        "по такой ссылке игра не идёт")
+                        "по такой ссылке игра не идет")
                         .arg(DisplayPath(w.shown));
         return w;
       }
@@ -201,7 +201,7 @@ std::optional<QString> Refusal(const Walked& w) {
   if (w.throughLink)
     //: %1: what the link leads to ("a directory", "a named pipe", ...); %2: its path.
     return QCoreApplication::translate("PlayerNameFile",
-                                       "ссылка ведёт на %1 (%2), а не на обычный файл")
+                                       "ссылка ведет на %1 (%2), а не на обычный файл")
         .arg(kind, DisplayPath(w.shown));
   return name_file_system::NotARegularFile(kind);
 }
@@ -464,7 +464,7 @@ OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
       writable = false;
     }
     if (!writable) {
-      opened.refusal = ProtectedFromWriting(DisplayPath(w.shown));
+      opened.refusal = ProtectedFromWriting();
       return opened;
     }
   }

@@ -102,7 +102,7 @@ SaveTarget ResolveSaveTarget(const QString& path) {
   }
   target.attributes = info.dwFileAttributes;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    target.refusal = name_file_system::ProtectedFromWriting(ShownPath(path));
+    target.refusal = name_file_system::ProtectedFromWriting();
     return target;
   }
   // The file's real place, through any links.

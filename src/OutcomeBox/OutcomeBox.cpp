@@ -47,6 +47,9 @@ TOutcomeBox::TOutcomeBox(const TOutcomeDesign& design)
   Button2 = MakeButton(Client(), design.context, design.button2);
   setTabOrder(Button1, Button2);
   Button1->setFocus();  // the first showing opens with the focus on Button1
+  // What the buttons do, which their captions do not say.
+  Button1->setAccessibleDescription(QCoreApplication::translate("TOutcomeBox", "Новая игра"));
+  Button2->setAccessibleDescription(QCoreApplication::translate("TOutcomeBox", "Выход из игры"));
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };
   Button2->OnClick = [this](QObject* s) { Button2Click(s); };
   DescribeTexts();

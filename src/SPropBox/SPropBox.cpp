@@ -115,10 +115,11 @@ void TPropertiesBox::Button1Click(QObject*) {
   const QString file = store.path.isEmpty() ? kPlayerNameFile : DisplayPath(store.path);
   if (store.state == TNameStore::State::Saved) {
     if (Form1 != nullptr) Form1->NameFileProblem.clear();
-    SayInMainWindow(tr("Имя %1 сохранено.").arg(PlayerName));
+    SayInMainWindow(PlayerName.trimmed().isEmpty() ? tr("Пустое имя сохранено.")
+                                                   : tr("Имя %1 сохранено.").arg(PlayerName));
   } else {
     // The name holds for this run all the same; the file keeps the old one.
-    ShowSaveFailure(this, tr("Не удалось сохранить имя в файл %1: %2\n"
+    ShowSaveFailure(this, tr("Не удалось сохранить имя в файл %1: %2.\n"
                              "Новое имя действует до выхода из игры.")
                               .arg(file, store.reason));
     SayInMainWindow(tr("Имя %1 не сохранено: %2. Оно действует до выхода из игры.")

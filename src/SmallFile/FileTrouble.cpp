@@ -26,7 +26,7 @@ QString FileTroubleText(TFileTrouble trouble) {
       text = QT_TRANSLATE_NOOP("SmallFile", "файловая система доступна только для чтения");
       break;
     case TFileTrouble::WriteProtected:
-      text = QT_TRANSLATE_NOOP("SmallFile", "диск защищён от записи");
+      text = QT_TRANSLATE_NOOP("SmallFile", "диск защищен от записи");
       break;
     case TFileTrouble::InputOutput:
       text = QT_TRANSLATE_NOOP("SmallFile", "ошибка ввода-вывода");

@@ -10,19 +10,65 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "Controls.h"
 #include "Form.h"
 
 namespace {
 
-// Rule A1: a window of the game, as an application window or a dialog.
-class WindowAccessible : public QAccessibleWidget {
+// What marks a control hidden from assistive technology (rule A9).
+constexpr char kHiddenProperty[] = "zumbarok_accessibly_hidden";
+
+// A widget whose children hidden from assistive technology (the property
+// SetAccessiblyHidden sets, rule A9) are not among its children.
+class PrunedAccessible : public QAccessibleWidget {
  public:
-  explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
+  PrunedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (QAccessibleInterface* c : Children())
+      if (!c->state().invisible && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+ private:
+  QList<QAccessibleInterface*> Children() const {
+    QList<QAccessibleInterface*> children;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      QAccessibleInterface* c = QAccessibleWidget::child(i);
+      if (c == nullptr || c->object() == nullptr ||
+          c->object()->property(kHiddenProperty).toBool())
+        continue;
+      children << c;
+    }
+    return children;
+  }
+};
+
+// Rule A1: a window of the game, as an application window or a dialog.  Its
+// notifications belong to the application (rule A4), not to the window:
+// they are not among the window's children.
+class WindowAccessible : public PrunedAccessible {
+ public:
+  explicit WindowAccessible(QWidget* window) : PrunedAccessible(window, QAccessible::Window) {}
 
   QAccessible::Role role() const override {
     return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
@@ -32,30 +78,8 @@ class WindowAccessible : public QAccessibleWidget {
   // from Qt 6.11 (Debian forky) on it gives a window no name of its own.
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return widget()->windowTitle();
+      return SpokenForm(widget()->windowTitle());
     return QAccessibleWidget::text(t);
-  }
-
-  // The window's notification belongs to the application (rule A4), not to
-  // the window: it is not among the window's children.
-  int childCount() const override { return static_cast<int>(Children().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const QList<QAccessibleInterface*> children = Children();
-    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
-  }
-
- private:
-  QList<QAccessibleInterface*> Children() const {
-    QList<QAccessibleInterface*> children;
-    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
-      QAccessibleInterface* c = QAccessibleWidget::child(i);
-      if (c != nullptr && c->object() != nullptr && c->object()->inherits("NoticeItem")) continue;
-      children << c;
-    }
-    return children;
   }
 };
 
@@ -63,14 +87,35 @@ class WindowAccessible : public QAccessibleWidget {
 // tells a screen reader that each character is a run of text attributes of
 // no length, and Orca, joining the runs, reads the text without its last
 // character ("Игро").  Here the whole text is one run.
-class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Assistive technology sets, inserts and deletes its text as typing does:
+// the field's length limit holds, and the window hears of the edit.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
  public:
   explicit LineEditAccessible(QLineEdit* edit)
       : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && !Edit()->isReadOnly())
+      return static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
+  }
+
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QLineEdit* edit = Edit();
+    if (edit->isReadOnly() || !edit->isEnabled()) return;
+    const int length = static_cast<int>(edit->text().size());
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    edit->setSelection(start, end - start);
+    if (text.isEmpty())
+      edit->del();
+    else
+      edit->insert(text);
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Edit()->text();
@@ -118,6 +163,150 @@ class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInter
   QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
+// Rule A11: a text as a screen reader is given it, and the offsets that map
+// between it and the text drawn.  A log's digits side by side get a blank
+// between them and its colons are commas ("Быков, 1"); a page's marks that
+// are read out as words are the pauses they stand for, one character for
+// one (a dash, a middle dot, an arrow: a comma; quotation marks: a blank).
+enum class TReading { DigitsApart = 1, Page = 2 };
+
+class SpokenText {
+ public:
+  SpokenText(const QTextDocument* document, TReading reading) {
+    const QString drawn = document->toRawText();  // one character a cursor position
+    last_ = static_cast<int>(drawn.size());
+    spoken_.reserve(drawn.size() * 2);
+    before_.reserve(drawn.size() + 1);
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+      const QChar c = drawn.at(i);
+      if (reading == TReading::DigitsApart && i > 0 && c.isDigit() && drawn.at(i - 1).isDigit())
+        spoken_ += u' ';
+      before_ << static_cast<int>(spoken_.size());
+      spoken_ += Spoken(c, reading);
+    }
+    before_ << static_cast<int>(spoken_.size());
+  }
+  const QString& Text() const { return spoken_; }
+  // The spoken offset of a drawn one, and back (a blank put in maps to the
+  // digit after it).
+  int SpokenAt(int drawn) const { return before_.value(std::clamp(drawn, 0, last_), 0); }
+  int DrawnAt(int spoken) const {
+    const auto at = std::lower_bound(before_.begin(), before_.end(), spoken);
+    return static_cast<int>(std::min<qsizetype>(at - before_.begin(), last_));
+  }
+
+ private:
+  static QChar Spoken(QChar c, TReading reading) {
+    switch (c.unicode()) {
+      case 0x2029:  // a paragraph's end
+      case 0x2028:  // a line break within one
+        return u'\n';
+      case u':':
+        return reading == TReading::DigitsApart ? u',' : c;
+      case 0x2014:  // —
+      case 0x2013:  // –
+      case 0x00B7:  // ·
+      case 0x2192:  // →
+        return reading == TReading::Page ? u',' : c;
+      case 0x00AB:  // «
+      case 0x00BB:  // »
+      case 0x201C:  // “
+      case 0x201D:  // ”
+        return reading == TReading::Page ? u' ' : c;
+      default:
+        return c;
+    }
+  }
+
+  int last_ = 0;
+  QString spoken_;
+  QList<int> before_;  // for each drawn offset, its spoken one
+};
+
+// What marks a text read as rule A11 says, and how.
+constexpr char kReadingProperty[] = "zumbarok_reading";
+
+TReading ReadingOf(const QObject* text) {
+  return static_cast<TReading>(text->property(kReadingProperty).toInt());
+}
+
+// A log or a page: read-only text of many lines, read from its caret's line
+// as it takes the focus (Qt makes a read-only rich text a label, whose text
+// Orca does not read then), line by line as the text has its lines, not as
+// the width wraps them.  Edit is QPlainTextEdit or QTextEdit.
+template <typename Edit>
+class TextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit TextAccessible(Edit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    s.multiLine = true;
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Spoken().Text();
+    return QAccessibleWidget::text(t);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    const QTextCursor c = This()->textCursor();
+    if (index != 0 || !c.hasSelection()) return;
+    const SpokenText spoken = Spoken();
+    *start = spoken.SpokenAt(c.selectionStart());
+    *end = spoken.SpokenAt(c.selectionEnd());
+  }
+  int selectionCount() const override { return This()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    QTextCursor c = This()->textCursor();
+    c.clearSelection();
+    This()->setTextCursor(c);
+  }
+  void setSelection(int, int start, int end) override {
+    const SpokenText spoken = Spoken();
+    QTextCursor c = This()->textCursor();
+    c.setPosition(spoken.DrawnAt(start));
+    c.setPosition(spoken.DrawnAt(end), QTextCursor::KeepAnchor);
+    This()->setTextCursor(c);
+  }
+  int cursorPosition() const override { return Spoken().SpokenAt(This()->textCursor().position()); }
+  void setCursorPosition(int position) override { setSelection(0, position, position); }
+  QString text(int start, int end) const override { return Spoken().Text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Spoken().Text().size()); }
+  QRect characterRect(int offset) const override {
+    QTextCursor c = This()->textCursor();
+    c.setPosition(Spoken().DrawnAt(offset));
+    const QRect r = This()->cursorRect(c);
+    return {This()->viewport()->mapToGlobal(r.topLeft()),
+            QSize(This()->fontMetrics().averageCharWidth(), r.height())};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = This()->viewport()->mapFromGlobal(point);
+    return Spoken().SpokenAt(This()->cursorForPosition(local).position());
+  }
+  void scrollToSubstring(int start, int) override {
+    setCursorPosition(start);
+    This()->ensureCursorVisible();
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  Edit* This() const { return static_cast<Edit*>(widget()); }
+  SpokenText Spoken() const { return SpokenText(This()->document(), ReadingOf(widget())); }
+};
+
 // Rule A3: an item of a TRadioGroup.  Qt's own interface toggles the item
 // without a click, so that nothing hears of the change.
 class RadioItemAccessible : public QAccessibleWidget {
@@ -163,7 +352,7 @@ class DialogTextAccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<TLabel*>(widget())->Caption();
+      return SpokenForm(static_cast<TLabel*>(widget())->Caption());
     return QAccessibleWidget::text(t);
   }
 
@@ -183,7 +372,8 @@ class DialogTextAccessible : public QAccessibleWidget {
 
 // Rule A7: where a screen reader sees the focus while the window itself
 // holds it.  It paints nothing, takes no focus of its own and lets the mouse
-// through.
+// through.  Its name and description say where the player is and what to
+// do, as the window tells them (SetOrientation).
 class FocusRest : public QWidget {
   Q_OBJECT
 
@@ -195,6 +385,15 @@ class FocusRest : public QWidget {
     setGeometry(0, 0, 1, 1);
     show();
   }
+
+  static FocusRest* Of(QWidget* window) {
+    auto* rest = window->findChild<FocusRest*>(QStringLiteral("zumbarok_focus_rest"),
+                                               Qt::FindDirectChildrenOnly);
+    return rest != nullptr ? rest : new FocusRest(window);
+  }
+
+  std::function<QString()> name;
+  std::function<QString()> description;
 };
 
 class FocusRestAccessible : public QAccessibleWidget {
@@ -207,6 +406,17 @@ class FocusRestAccessible : public QAccessibleWidget {
     s.focusable = true;
     s.focused = QApplication::focusWidget() == widget()->window();
     return s;
+  }
+
+  // Asked afresh each time, so that nothing needs telling as the game goes
+  // on: the screen reader reads it as the focus comes to rest, and when
+  // the player asks where he is.
+  QString text(QAccessible::Text t) const override {
+    auto* rest = static_cast<FocusRest*>(widget());
+    if (t == QAccessible::Name && rest->name) return SpokenForm(rest->name());
+    if (t == QAccessible::Description && rest->description)
+      return SpokenForm(rest->description());
+    return QAccessibleWidget::text(t);
   }
 };
 
@@ -225,6 +435,7 @@ class NoticeItem : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
     setAccessibleName(text);
+    setProperty(kHiddenProperty, true);  // not among its window's children
   }
 };
 
@@ -378,9 +589,14 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
   void doAction(const QString& name) override {
     if (isValid() && name == pressAction() && action_->isEnabled()) action_->trigger();
   }
+  // The access key too ("Н" of "&Новая"), which moves to the item while its
+  // menu is open.
   QStringList keyBindingsForAction(const QString&) const override {
+    if (!isValid()) return {};
     const QString key = Shortcut();
-    return key.isEmpty() ? QStringList() : QStringList{QString(), QString(), key};
+    const QString mnemonic = QKeySequence::mnemonic(action_->text()).toString(QKeySequence::NativeText);
+    if (key.isEmpty() && mnemonic.isEmpty()) return {};
+    return QStringList{mnemonic, QString(), key};
   }
 
  private:
@@ -453,9 +669,17 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
   if (className == QLatin1String("QWidget")) {
     auto* widget = static_cast<QWidget*>(object);
     if (widget->isWindow()) return new WindowAccessible(widget);
+    // A window's client area (rule A9).
+    if (qobject_cast<TForm*>(widget->parentWidget()) != nullptr)
+      return new PrunedAccessible(widget, QAccessible::Client);
   }
   if (className == QLatin1String("QLineEdit") && qobject_cast<TRichEdit*>(object) == nullptr)
     return new LineEditAccessible(static_cast<QLineEdit*>(object));
+  if (object->property(kReadingProperty).isValid()) {
+    if (auto* log = qobject_cast<QPlainTextEdit*>(object))
+      return new TextAccessible<QPlainTextEdit>(log);
+    if (auto* page = qobject_cast<QTextEdit*>(object)) return new TextAccessible<QTextEdit>(page);
+  }
   if (className == QLatin1String("QMenu")) return new MenuAccessible(static_cast<QMenu*>(object));
   if (className == QLatin1String("QRadioButton")) {
     auto* item = static_cast<QRadioButton*>(object);
@@ -468,6 +692,46 @@ QAccessibleInterface* GameAccessibleFactory(const QString& className, QObject* o
 }  // namespace
 
 namespace {
+
+// Rule A9: the control, or the widget it is part of (a log's viewport), is
+// out of the tree.
+bool IsAccessiblyHidden(const QWidget* control) {
+  for (const QWidget* w = control; w != nullptr && !w->isWindow(); w = w->parentWidget())
+    if (w->property(kHiddenProperty).toBool()) return true;
+  return false;
+}
+
+void PassOn(QAccessibleEvent* e);
+
+// Rule A11: what becomes of a text, told in spoken offsets.  The caret is
+// told where it stands; any change of the text is told as the whole spoken
+// text anew.
+void TellText(QWidget* control, QAccessibleEvent* e) {
+  QTextCursor cursor;
+  const QTextDocument* document = nullptr;
+  if (auto* log = qobject_cast<QPlainTextEdit*>(control)) {
+    cursor = log->textCursor();
+    document = log->document();
+  } else if (auto* page = qobject_cast<QTextEdit*>(control)) {
+    cursor = page->textCursor();
+    document = page->document();
+  } else {
+    PassOn(e);
+    return;
+  }
+  const SpokenText spoken(document, ReadingOf(control));
+  if (e->type() == QAccessible::TextCaretMoved) {
+    QAccessibleTextCursorEvent moved(control, spoken.SpokenAt(cursor.position()));
+    PassOn(&moved);
+  } else if (e->type() == QAccessible::TextSelectionChanged) {
+    QAccessibleTextSelectionEvent selected(control, spoken.SpokenAt(cursor.selectionStart()),
+                                           spoken.SpokenAt(cursor.selectionEnd()));
+    PassOn(&selected);
+  } else {
+    QAccessibleTextUpdateEvent updated(control, 0, QString(), spoken.Text());
+    PassOn(&updated);
+  }
+}
 
 // What rule A7 passes its events on to: the update handler installed before
 // it, or none, the platform.
@@ -501,21 +765,25 @@ bool IsTextEvent(QAccessible::Event type) {
 
 // Rule A7: the focus on a window that holds it itself is told as the focus
 // on the window's rest.  Rule A8: what becomes of the text of a control in
-// a window that is not shown is not told at all.
+// a window that is not shown, or of one out of the tree (rule A9), is not
+// told at all: a burst of such events at a game's start made Orca drop
+// events as a flood, the game's announcement among them.
 void FocusRule(QAccessibleEvent* e) {
   if (IsTextEvent(e->type()))
-    if (auto* control = qobject_cast<QWidget*>(e->object()))
-      if (!control->window()->isVisible()) return;
+    if (auto* control = qobject_cast<QWidget*>(e->object())) {
+      if (!control->window()->isVisible() || IsAccessiblyHidden(control)) return;
+      if (control->property(kReadingProperty).isValid()) {
+        TellText(control, e);
+        return;
+      }
+    }
   auto* window = qobject_cast<QWidget*>(e->object());
   if (e->type() != QAccessible::Focus || window == nullptr || !window->isWindow() ||
       QApplication::focusWidget() != window || qobject_cast<TForm*>(window) == nullptr) {
     PassOn(e);
     return;
   }
-  auto* rest = window->findChild<FocusRest*>(QStringLiteral("zumbarok_focus_rest"),
-                                             Qt::FindDirectChildrenOnly);
-  if (rest == nullptr) rest = new FocusRest(window);
-  QAccessibleEvent focus(rest, QAccessible::Focus);
+  QAccessibleEvent focus(FocusRest::Of(window), QAccessible::Focus);
   PassOn(&focus);
 }
 
@@ -527,18 +795,66 @@ void InstallAccessibility() {
   if (previous != &FocusRule) below = previous;
 }
 
+// Nothing is told of it: a screen reader asks for a window's children as
+// it needs them, and an event of a control shown or hidden, sent as a game
+// starts, took the place of the game's announcement in Orca's queue.
+void ReadDigitsApart(QPlainTextEdit* log) {
+  log->setProperty(kReadingProperty, static_cast<int>(TReading::DigitsApart));
+}
+
+void ReadAsPage(QTextEdit* page) {
+  page->setProperty(kReadingProperty, static_cast<int>(TReading::Page));
+}
+
+void SetAccessiblyHidden(QWidget* control, bool hidden) {
+  control->setProperty(kHiddenProperty, hidden);
+}
+
+void SetOrientation(QWidget* window, std::function<QString()> name,
+                    std::function<QString()> description) {
+  FocusRest* rest = FocusRest::Of(window->window());
+  rest->name = std::move(name);
+  rest->description = std::move(description);
+}
+
 void Announce(QWidget* control, const QString& text) {
   QWidget* window = control->window();
   auto* notice =
       window->findChild<Notice*>(QStringLiteral("zumbarok_announcer"), Qt::FindDirectChildrenOnly);
   if (notice == nullptr) notice = new Notice(window);
-  notice->Say(text);
+  notice->Say(SpokenForm(text));
 }
 
 QString KeyIgnoredText(const QString& key, const QStringList& buttons) {
   //: %1: the key (Escape, Enter); %2: the window's buttons, separated by commas.
   return QCoreApplication::translate("Accessibility", "%1 здесь не действует. Кнопки: %2.")
       .arg(key, buttons.join(QStringLiteral(", ")));
+}
+
+QString SpokenForm(QString text) {
+  text.replace(QStringLiteral("..."), QStringLiteral("."));
+  text.replace(QChar(0x2026), u'.');  // …
+  // A hyphen inside a word: a drawn-out sound ("Да-а-а", the letter before
+  // it again) is one word, two words joined ("Uh-huh") are two.
+  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+    if (text.at(i) != u'-' || !text.at(i - 1).isLetter() || !text.at(i + 1).isLetter()) continue;
+    qsizetype end = i + 1;
+    while (end < text.size() && text.at(end).toLower() == text.at(i - 1).toLower()) ++end;
+    if (end == text.size() || !text.at(end).isLetter())
+      text.remove(i--, 1);
+    else
+      text[i] = u' ';
+  }
+  // A dash between words, a colon, a semicolon, a middle dot or an arrow is
+  // a pause; quotation marks are not read.
+  static const QRegularExpression pause(QStringLiteral("\\s*(?:[:;\u00B7\u2192]|\\s[-\u2013\u2014])\\s*"));
+  text.replace(pause, QStringLiteral(", "));
+  static const QRegularExpression quotes(QStringLiteral("[\u00AB\u00BB\u201C\u201D\u201E]"));
+  text.remove(quotes);
+  // No pause before a sentence's end, nor two in a row.
+  static const QRegularExpression doubled(QStringLiteral(",\\s*([,.!?])"));
+  text.replace(doubled, QStringLiteral("\\1"));
+  return text.trimmed();
 }
 
 void DescribeDialog(QWidget* dialog, const QStringList& texts) {
@@ -549,7 +865,7 @@ void DescribeDialog(QWidget* dialog, const QStringList& texts) {
     if (!t.back().isPunct()) t += u'.';
     sentences << t;
   }
-  dialog->setAccessibleDescription(sentences.join(u' '));
+  dialog->setAccessibleDescription(SpokenForm(sentences.join(u' ')));
 }
 
 #include "Accessibility.moc"

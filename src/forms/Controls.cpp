@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Controls.h"
 
+#include "Accessibility.h"
+
 #include <qdrawutil.h>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -19,6 +21,9 @@ TButton::TButton(QWidget* parent, const QString& caption, int left, int top, int
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
+  // Rule A10: a caption such as "Да-а-а-а!" is read without its hyphens.
+  const QString shown = QString(caption).remove(u'&');
+  if (SpokenForm(shown) != shown) setAccessibleName(SpokenForm(shown));
   connect(this, &QPushButton::clicked, this, [this] {
     if (OnClick) OnClick(this);
   });
@@ -117,6 +122,7 @@ class TMemo::Reader : public QPlainTextEdit {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReadDigitsApart(this);
   }
 
  protected:
@@ -127,6 +133,8 @@ class TMemo::Reader : public QPlainTextEdit {
       QChar key = KeyChar(e);
       if (!key.isNull()) memo_->OnReaderKeyPress(this, key);
     }
+    const TShiftState shift = repeats_.Pressed(e);
+    if (memo_->OnReaderKeyDown) memo_->OnReaderKeyDown(this, KeyOf(e), shift);
     if (TravelsToWindow(e)) {
       e->ignore();
       return;
@@ -134,9 +142,15 @@ class TMemo::Reader : public QPlainTextEdit {
     QPlainTextEdit::keyPressEvent(e);
     e->accept();
   }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (repeats_.Released(e) && memo_->OnReaderKeyUp)
+      memo_->OnReaderKeyUp(this, KeyOf(e), ShiftOf(e));
+    QPlainTextEdit::keyReleaseEvent(e);
+  }
 
  private:
   TMemo* memo_;
+  TKeyRepeats repeats_;
 };
 
 namespace {
@@ -161,6 +175,7 @@ class MemoScrollBar : public QScrollBar {
 TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
     : QPlainTextEdit(parent), reader_(new Reader(this)) {
   setVerticalScrollBar(new MemoScrollBar(Qt::Vertical, this));
+  ReadDigitsApart(this);
   setGeometry(left, top, width, height);
   setReadOnly(true);
   // A caret the keyboard moves, as in any read-only edit control: Up and
@@ -173,6 +188,7 @@ TMemo::TMemo(QWidget* parent, int left, int top, int width, int height)
   document()->setDocumentMargin(2);
   reader_->setAccessibleName(accessibleName());
   reader_->stackUnder(this);
+  UpdateReader();
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!isEnabled()) UpdateReader();
   });
@@ -184,19 +200,23 @@ QPlainTextEdit* TMemo::DisabledReader() const {
 
 void TMemo::UpdateReader() {
   reader_->setAccessibleName(accessibleName());
-  if (!isEnabled() && reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
-  // The reader is reached only while the log is disabled and holds
-  // something (an empty one, before the first game, is not); otherwise, by
-  // rule 1, the focus it holds goes to the window itself.
-  if (isEnabled() || toPlainText().isEmpty()) {
+  reader_->setAccessibleDescription(accessibleDescription());
+  // A log with nothing in it (before the first game) is not reached.
+  const bool inUse = !isEnabled() && !toPlainText().isEmpty();
+  if (!inUse) {
+    // Rule 1: the focus it holds goes to the window itself.
     QWidget* w = window();
     if (w->focusWidget() == reader_) w->setFocus(Qt::OtherFocusReason);
     reader_->setFocusPolicy(Qt::NoFocus);
-    if (isEnabled()) reader_->clear();
-    return;
+    if (!reader_->document()->isEmpty()) reader_->clear();
+  } else {
+    if (reader_->toPlainText() != toPlainText()) reader_->setPlainText(toPlainText());
+    reader_->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(this, reader_);
   }
-  reader_->setFocusPolicy(Qt::StrongFocus);
-  setTabOrder(this, reader_);
+  // One of the two stands for the log to a screen reader.
+  SetAccessiblyHidden(reader_, !inUse);
+  SetAccessiblyHidden(this, inUse);
 }
 
 void TMemo::changeEvent(QEvent* e) {

@@ -101,6 +101,11 @@ class TMemo : public QPlainTextEdit {
   // Keys typed in the reader go here (rule 2), as those typed in an
   // enabled memo go to OnKeyPress.
   TKeyPressEvent OnReaderKeyPress;
+  // And each press and release of a key there, as a window's OnKeyDown and
+  // OnKeyUp see them: the reader holds the focus where, but for it, nothing
+  // would, and the window itself would hear the keys.
+  TKeyEvent OnReaderKeyDown;
+  TKeyEvent OnReaderKeyUp;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

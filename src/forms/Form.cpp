@@ -10,11 +10,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#ifdef ZUMBAROK_HAVE_XLIB
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 #include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
 #include "GameFont.h"
+#ifdef ZUMBAROK_HAVE_XLIB
+#include "LatinKeyX11.h"
+#endif
 #include "Logging.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
@@ -52,8 +58,92 @@ TShiftState ShiftOf(const QKeyEvent* e) {
           .Ctrl = (m & Qt::ControlModifier) != 0};
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+// The letters of the keys where a US keyboard has them, by the key's code
+// on Linux (its evdev code plus 8, which is also its X keycode): Q W E R T
+// Y U I O P from 24, A S D F G H J K L from 38, Z X C V B N M from 52.
+int LetterAtUsPosition(quint32 code) {
+  static constexpr char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr quint32 kFirst[] = {24, 38, 52};
+  for (std::size_t row = 0; row < std::size(kRows); ++row) {
+    const std::size_t length = std::char_traits<char>::length(kRows[row]);
+    if (code >= kFirst[row] && code < kFirst[row] + length)
+      return kRows[row][code - kFirst[row]];
+  }
+  return 0;
+}
+
+}  // namespace
+#endif
+
+int KeyOf(const QKeyEvent* e) {
+  const int key = e->key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // a Latin layout is active
+#ifdef Q_OS_WIN
+  // A virtual key names the key by its Latin letter on every layout.
+  const quint32 vk = e->nativeVirtualKey();
+  if (vk >= 'A' && vk <= 'Z') return static_cast<int>(vk);  // Qt::Key_A is 'A'
+#else
+  // Only a key that types a letter of another script is looked up: the
+  // others (digits, arrows, F-keys) keep their names.
+  const quint32 code = e->nativeScanCode();
+  if (key <= Qt::Key_AsciiTilde || key >= Qt::Key_Escape || code == 0) return key;
+  int letter = 0;
+#ifdef ZUMBAROK_HAVE_XLIB
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    letter = X11LatinLetter(x11->display(), code);
+#endif
+  // A keymap without a Latin layout, or a display whose keymap is not at
+  // hand (Wayland, whose key codes are X11's): the key is named as on a US
+  // keyboard.
+  if (letter == 0) letter = LetterAtUsPosition(code);
+  if (letter != 0) return letter;
+#endif
+  return key;
+}
+
+namespace {
+
+// A key by its code, or by Qt's name for it where it has none (made up by
+// the program).
+quint64 KeyIdentity(const QKeyEvent* e) {
+  if (e->nativeScanCode() != 0) return e->nativeScanCode();
+  return (quint64{1} << 32) | static_cast<quint32>(e->key());
+}
+
+}  // namespace
+
+TShiftState TKeyRepeats::Pressed(const QKeyEvent* e) {
+  const quint64 key = KeyIdentity(e);
+  TShiftState shift = ShiftOf(e);
+  // (A key event that a screen reader's bridge passed on again has lost its
+  // time: 0.)
+  shift.Repeat = e->isAutoRepeat() || down_.contains(key) ||
+                 (e->nativeScanCode() != 0 && e->timestamp() != 0 && key == released_ &&
+                  e->timestamp() == releasedAt_);
+  down_.insert(key);
+  return shift;
+}
+
+bool TKeyRepeats::Released(const QKeyEvent* e) {
+  if (e->isAutoRepeat()) return false;
+#ifdef ZUMBAROK_HAVE_XLIB
+  if (e->nativeScanCode() != 0)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      if (X11KeyIsDown(x11->display(), e->nativeScanCode())) return false;
+#endif
+  const quint64 key = KeyIdentity(e);
+  down_.remove(key);
+  released_ = key;
+  releasedAt_ = e->timestamp();
+  return true;
+}
+
 bool TravelsToWindow(const QKeyEvent* e) {
-  return e->key() == Qt::Key_Escape || IsReturn(e);
+  return e->key() == Qt::Key_Escape || IsReturn(e) ||
+         (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12);
 }
 
 // The windows are designed in "MS Sans Serif", 11 pixels high, and laid out
@@ -257,6 +347,7 @@ bool TForm::NoControlHasFocus() const {
 }
 
 void TForm::keyPressEvent(QKeyEvent* e) {
+  const TShiftState shift = repeats_.Pressed(e);
   if (Unmodified(e)) {
     if (e->key() == Qt::Key_Escape && CancelButton != nullptr && CancelButton->isEnabled()) {
       CancelButton->click();
@@ -273,10 +364,13 @@ void TForm::keyPressEvent(QKeyEvent* e) {
     } else if (IsReturn(e) && !OnKeyPress) {
       // A window with a keypad tells the entry's count instead.
       SayKeyIgnored(QStringLiteral("Enter"));
+    } else if ((e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F4) || e->key() == Qt::Key_F10) {
+      // The main window's keys, which do nothing while a dialog is shown.
+      SayKeyIgnored(QKeySequence(e->key()).toString(QKeySequence::NativeText));
     }
   }
   if (!NoControlHasFocus()) return;
-  if (OnKeyDown) OnKeyDown(this, e->key(), ShiftOf(e));
+  if (OnKeyDown) OnKeyDown(this, KeyOf(e), shift);
   QChar key = KeyChar(e);
   if (!key.isNull() && OnKeyPress) OnKeyPress(this, key);
 }
@@ -291,6 +385,6 @@ void TForm::SayKeyIgnored(const QString& key) {
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
-  if (e->isAutoRepeat() || !NoControlHasFocus()) return;
-  if (OnKeyUp) OnKeyUp(this, e->key(), ShiftOf(e));
+  if (!repeats_.Released(e) || !NoControlHasFocus()) return;
+  if (OnKeyUp) OnKeyUp(this, KeyOf(e), ShiftOf(e));
 }

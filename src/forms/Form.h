@@ -27,13 +27,17 @@
 // 4. In a window, Escape clicks its cancel button and Return (when no button
 //    holds the focus) its default button; a window without them ignores both.
 //    A dialog that ignores them says so to a screen reader, with the buttons
-//    it has (Return only where no keypad tells the entry's count instead).
+//    it has (Return only where no keypad tells the entry's count instead);
+//    so it does of the main window's keys F1 to F4 and F10.
 // 7. Positions and sizes are client-area pixels at 96 dpi; a window's Width is
 //    its outer width, 8 pixels of frame more than the client area.  A window
 //    is placed only where the platform lets a window place itself
 //    (PlaceWindow), and is shown at its own size (ShowWindow).
 // 8. Shift+Alt chords work while the window itself holds the focus (Meta, as
-//    some X11 set-ups report Alt with Shift, counts as Alt).  That a lone Alt
+//    some X11 set-ups report Alt with Shift, counts as Alt), by the key
+//    itself on every keyboard layout (KeyOf).  OnKeyDown runs for each
+//    press of a key and each of its repeats while it is held, which it
+//    tells as repeats (TKeyRepeats); OnKeyUp runs as the key is let go.  That a lone Alt
 //    does not move the focus to the menu bar is the application's style
 //    (Application.h).
 // 9. A window that becomes active again gives the focus back to the control
@@ -42,6 +46,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +66,8 @@ struct TShiftState {
   bool Shift = false;
   bool Alt = false;
   bool Ctrl = false;
+  // A press that repeats a key held down (rule 8), not a new press.
+  bool Repeat = false;
 };
 using TKeyEvent = std::function<void(QObject* sender, int key, TShiftState shift)>;
 
@@ -106,9 +113,39 @@ bool Unmodified(const QKeyEvent* e);
 QChar KeyChar(const QKeyEvent* e);
 // Rule 8: Meta counts as Alt.
 TShiftState ShiftOf(const QKeyEvent* e);
-// Rules 2 and 4: Escape and Return travel from a control to its window
-// (cancel and default buttons); every other key stops at the control that
-// holds the focus.
+
+// Rule 8: which presses repeat a key held down.  A press of a key that was
+// pressed and not let go since (here) is one.  An X server repeats a held
+// key as a release and a press at the same moment, which Qt marks as
+// repeats, except when the press reaches it a moment after the release:
+// then a key held down is heard let go and pressed anew.  A press of the
+// key just released, with the release's time, is a repeat all the same;
+// and on X11 a release of a key that the server holds down still is one (a
+// screen reader's bridge passes key events on without their repeat marks
+// and times).
+class TKeyRepeats {
+ public:
+  // The press's modifiers, and whether it repeats.
+  TShiftState Pressed(const QKeyEvent* e);
+  // Whether the key is let go, not released only to repeat.
+  bool Released(const QKeyEvent* e);
+
+ private:
+  QSet<quint64> down_;  // the keys pressed and not let go
+  quint64 released_ = 0;
+  quint64 releasedAt_ = 0;
+};
+// Rule 8: the key as OnKeyDown and OnKeyUp see it.  A letter key is the
+// Latin letter it carries (Qt::Key_A to Qt::Key_Z) whatever layout is
+// active: on Windows its virtual key; on X11 the letter of the first Latin
+// layout of the keymap on that key, and where the keymap has none (or is
+// not at hand, under Wayland) the letter a US keyboard has there.  Qt names
+// the key of a Russian layout by its Cyrillic letter.
+int KeyOf(const QKeyEvent* e);
+// Rules 2 and 4: Escape, Return and the F-keys travel from a control to its
+// window (cancel and default buttons; a dialog says that the main window's
+// F-keys do nothing there); every other key stops at the control that holds
+// the focus.
 bool TravelsToWindow(const QKeyEvent* e);
 
 class TForm : public QWidget {
@@ -189,6 +226,7 @@ class TForm : public QWidget {
   // OnActivate runs.
   void Activated();
 
+  TKeyRepeats repeats_;
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;

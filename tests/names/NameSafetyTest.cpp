@@ -239,7 +239,7 @@ TEST_F(NameSafety, FileProtectedFromWritingIsKept) {
       EXPECT_EQ(ReadPlayerNameFile(path).name, u"Новый"_s);
     } else {
       ASSERT_TRUE(reason.has_value()) << "a file protected from writing was replaced";
-      EXPECT_TRUE(reason->contains(u"защищён от записи"_s)) << reason->toStdString();
+      EXPECT_TRUE(reason->contains(u"защищен от записи"_s)) << reason->toStdString();
       EXPECT_EQ(Contents(path), "Old");
     }
     EXPECT_EQ(Mode(path), c.mode);

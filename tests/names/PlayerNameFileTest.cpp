@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Device", Obstacle::Device, 0, "это символьное устройство"},
                     RefusedCase{"Socket", Obstacle::Socket, 0, "это сокет"},
                     RefusedCase{"Directory", Obstacle::Directory, 0, "это каталог"},
-                    RefusedCase{"LinkToFifo", Obstacle::Fifo, 1, "ведёт на именованный канал"},
-                    RefusedCase{"LinkToDevice", Obstacle::Device, 1, "ведёт на символьное"},
-                    RefusedCase{"LinkToDirectory", Obstacle::Directory, 1, "ведёт на каталог"},
+                    RefusedCase{"LinkToFifo", Obstacle::Fifo, 1, "ведет на именованный канал"},
+                    RefusedCase{"LinkToDevice", Obstacle::Device, 1, "ведет на символьное"},
+                    RefusedCase{"LinkToDirectory", Obstacle::Directory, 1, "ведет на каталог"},
                     RefusedCase{"ThreeLinksToFifo", Obstacle::Fifo, 3, "именованный канал"},
                     RefusedCase{"LinkToItself", Obstacle::Loop, 0, "цепочка"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });

@@ -239,7 +239,7 @@ TEST_F(NameSaveWindows, ARefusedReplacementKeepsTheOldFile) {
        [](const QString& path) {
          ::SetFileAttributesW(Native(path).c_str(), FILE_ATTRIBUTE_NORMAL);
        },
-       "защищён от записи"},
+       "защищен от записи"},
       {"a file another program holds open without sharing",
        [&held](const QString& path) {
          held = ::CreateFileW(Native(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -428,7 +428,7 @@ TEST(SmallFileWindows, TheErrorsASaveMeetsInTheGamesWords) {
       {ERROR_SHARING_VIOLATION, "файл открыт другой программой"},
       {ERROR_LOCK_VIOLATION, "файл открыт другой программой"},
       {ERROR_PATH_NOT_FOUND, "нет такого файла или каталога"},
-      {ERROR_WRITE_PROTECT, "диск защищён от записи"},
+      {ERROR_WRITE_PROTECT, "диск защищен от записи"},
       {ERROR_NOT_READY, "устройство не готово"},
   };
   for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QRegularExpression>
 #include <QTextFrame>
 #include <QTimer>
 
@@ -204,9 +205,15 @@ class AccessibilityTest : public QObject {
   void dialogsAreReadWhole();
   void settingsSayWhatBecameOfTheName_data();
   void settingsSayWhatBecameOfTheName();
+  void nameSetByAssistiveTechnology();
+  void numberConfirmedBeforeTheFocusMoves();
+  void helpReadsFromItsFirstLine();
+  void spokenFormReadsNoPunctuation_data();
+  void spokenFormReadsNoPunctuation();
   void logsAndHelpReadLineByLine();
   void finishedGameLogsReadByKeyboard();
   void windowsOwnFocusSaysNothing();
+  void restTellsWhereThePlayerIs();
   void ignoredKeysAnswer_data();
   void ignoredKeysAnswer();
   void helpReadsRowByRow_data();
@@ -240,14 +247,14 @@ void AccessibilityTest::windowsAreFramesAndDialogs() {
     QAccessibleInterface* i = Iface(w.window);
     QVERIFY(i != nullptr);
     QCOMPARE(i->role(), w.role);
-    QCOMPARE(i->text(QAccessible::Name), w.window->windowTitle());
+    QCOMPARE(i->text(QAccessible::Name), SpokenForm(w.window->windowTitle()));
   }
   // The help viewer, a window of its own beside the game.
   THelpViewer* viewer = ShowHelp(Form1, QStringLiteral("zumbhelp.hlp"));
   QAccessibleInterface* help = Iface(viewer);
   QVERIFY(help != nullptr);
   QCOMPARE(help->role(), QAccessible::Window);
-  QCOMPARE(help->text(QAccessible::Name), viewer->windowTitle());
+  QCOMPARE(help->text(QAccessible::Name), SpokenForm(viewer->windowTitle()));
   viewer->close();
   // An ending dialog's texts are inside it, named as they read, so that the
   // dialog is read whole as it opens.
@@ -274,8 +281,8 @@ void AccessibilityTest::shownTextNamesTheControl() {
   } controls[] = {
       {Form1->Label3, QStringLiteral("Вася"), QStringLiteral("Имя игрока")},
       {Form1->Label2, QStringLiteral("Компьютер"), {}},
-      {Form1->StatusBar, QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"),
-       QStringLiteral("Строка состояния")},
+      // Its role says what it is; no description says it again.
+      {Form1->StatusBar, QStringLiteral("Выберите в меню 'Игра' пункт 'Новая'"), {}},
       {Form1->Button12, QStringLiteral("Ввод"), QStringLiteral("Ввести число")},
       {Form1->Button11, QStringLiteral("Стереть последнюю цифру"), {}},
       {Form1->Button1, QStringLiteral("1"), {}},
@@ -288,6 +295,13 @@ void AccessibilityTest::shownTextNamesTheControl() {
       {NewBox->RadioGroup1->Item(2), QStringLiteral("5"), {}},
       {HintBox->Label2, QStringLiteral("Хотите сыграть еще раз?"), {}},
       {AboutBox->Label4, QStringLiteral("14 октября 2000 г."), {}},
+      // The ending dialogs' buttons say what they do; a caption read badly
+      // is named by its spoken form.
+      {WinBox->Button1, QStringLiteral("Угу"), QStringLiteral("Новая игра")},
+      {WinBox->Button2, QStringLiteral("Выход"), QStringLiteral("Выход из игры")},
+      {LooseBox->Button1, QStringLiteral("Даааа!"), QStringLiteral("Новая игра")},
+      {LooseBox->Button2, QStringLiteral("Пусть живет"), QStringLiteral("Выход из игры")},
+      {HintBox->Button1, QStringLiteral("Конечно"), QStringLiteral("Новая игра")},
   };
   for (const auto& c : controls) {
     QCOMPARE(Name(c.control), c.name);
@@ -354,6 +368,9 @@ void AccessibilityTest::aMoveIsAnnounced_data() {
       << QStringLiteral("Вася");
   QTest::newRow("name applied in the settings")
       << QByteArray() << QStringLiteral("Петя") << QStringLiteral("Петя");
+  // A blank name shows nothing over the log; the move is still told whose.
+  QTest::newRow("blank name applied in the settings")
+      << QByteArray() << QStringLiteral(" ") << QStringLiteral("Игрок");
 }
 
 void AccessibilityTest::aMoveIsAnnounced() {
@@ -393,15 +410,19 @@ void AccessibilityTest::aMoveIsAnnounced() {
   const QString computerGuess = computerLine.section(QStringLiteral("  "), 1, 1);
   QCOMPARE(computerGuess.size(), 5);
 
-  QVERIFY2(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|').contains(playerLine),
-           qPrintable(log.Texts(QAccessible::TextInserted, Form1->Memo).join(u'|')));
-  QStringList computerTexts = log.Texts(QAccessible::TextInserted, Form1->Memo1);
-  computerTexts << log.Texts(QAccessible::TextUpdated, Form1->Memo1);
-  QVERIFY2(computerTexts.join(u'|').contains(computerLine), qPrintable(computerTexts.join(u'|')));
+  // A screen reader is told of the logs' new text with the digits apart.
+  const auto spokenLine = [](const QString& line) {
+    return QString(line).replace(QRegularExpression(QStringLiteral("(\\d)(?=\\d)")),
+                                 QStringLiteral("\\1 ")).replace(u':', u',');
+  };
+  const QString playerTexts = log.Texts(QAccessible::TextUpdated, Form1->Memo).join(u'|');
+  QVERIFY2(playerTexts.contains(QStringLiteral("1  1 3 5 7 9  Быков, ")), qPrintable(playerTexts));
+  const QString computerTexts = log.Texts(QAccessible::TextUpdated, Form1->Memo1).join(u'|');
+  QVERIFY2(computerTexts.contains(spokenLine(computerLine)), qPrintable(computerTexts));
 
   QCOMPARE(Notifications(log),
-           QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(": 1 3 5 7 9, ") +
-                       Score(guess, QStringLiteral("98765")) + QStringLiteral(". Компьютер: ") +
+           QStringList{QStringLiteral("Ход 1. ") + name + QStringLiteral(", 1 3 5 7 9, ") +
+                       Score(guess, QStringLiteral("98765")) + QStringLiteral(". Компьютер, ") +
                        Apart(computerGuess) + QStringLiteral(", ") + Score(computerGuess, secret) +
                        u'.'});
   // The logs' lines read as they always did.
@@ -430,7 +451,7 @@ void AccessibilityTest::aMoveIsAnnounced() {
   QCOMPARE(Engine->Move, 2);
   const QStringList spoken = Notifications(log);
   QVERIFY(!spoken.isEmpty());
-  QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(": 2 4 6 8 1, ")),
+  QVERIFY2(spoken.back().startsWith(QStringLiteral("Ход 2. ") + name + QStringLiteral(", 2 4 6 8 1, ")),
            qPrintable(spoken.back()));
   QVERIFY2(noEnding.Endings() == 0, qPrintable(noEnding.Seen()));
 }
@@ -665,9 +686,9 @@ void AccessibilityTest::dialogsAreReadWhole() {
       {LooseBox, "К сожалению, Вы проиграли. Приходится признать, что компьютер умнее. "
                  "Хотите отомстить железяке?"},
       {DrawBox, "Ничейный исход. А Вы соображаете не хуже компьютера! Хотите сыграть еще раз?"},
-      {AboutBox, "Зумбарок. Версия 1.2. 14 октября 2000 г. Оригинальный алгоритм - май 2000 г."},
-      {PropertiesBox, "Имя игрока: наберите его и нажмите Применить или Отмена."},
-      {NewBox, "Разрядность: 4 цифры. Ввод числа: наберите задуманное число и нажмите Ввод."},
+      {AboutBox, "Зумбарок. Версия 1.2. 14 октября 2000 г. Оригинальный алгоритм, май 2000 г."},
+      {PropertiesBox, "Имя игрока, наберите его и нажмите Применить или Отмена."},
+      {NewBox, "Разрядность, 4 цифры. Ввод числа, наберите задуманное число и нажмите Ввод."},
       {HintBox, nullptr},
   };
   for (const auto& d : dialogs) {
@@ -692,8 +713,124 @@ void AccessibilityTest::settingsSayWhatBecameOfTheName_data() {
   QTest::addColumn<bool>("fileBlocked");  // a folder stands where the file goes
   QTest::addColumn<QString>("heard");
   QTest::newRow("saved") << true << false << QStringLiteral("Имя Петя сохранено.");
-  QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено: ");
+  QTest::newRow("not saved") << true << true << QStringLiteral("Имя Петя не сохранено, ");
   QTest::newRow("cancelled") << false << false << QStringLiteral("Имя не изменено.");
+}
+
+QString CaretLine(QWidget* text);
+
+// The help is a read-only text that a screen reader reads from its first
+// line as it opens, and line by line as the page has its lines, however
+// narrow the window wraps them; a dash, an arrow or a quotation mark is not
+// read out as a word.
+void AccessibilityTest::helpReadsFromItsFirstLine() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  THelpViewer* viewer = ShowHelp(Form1, QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp"));
+  QVERIFY(QTest::qWaitForWindowActive(viewer));
+  viewer->resize(220, viewer->height());  // "F3 — сдаться; …" wraps
+  THelpBrowser* page = viewer->Browser();
+  QAccessibleInterface* i = Iface(page);
+  QCOMPARE(i->role(), QAccessible::EditableText);
+  QVERIFY(i->state().readOnly);
+  QVERIFY(i->state().multiLine);
+  QAccessibleTextInterface* text = i->textInterface();
+  QCOMPARE(text->cursorPosition(), 0);
+  QCOMPARE(CaretLine(page), QStringLiteral("Зумбарок"));
+  QTextBlock block = page->document()->begin();
+  while (block.isValid() && !block.text().startsWith(QStringLiteral("F3 — сдаться"))) block = block.next();
+  QVERIFY(block.isValid());
+  QTRY_VERIFY(block.layout()->lineCount() > 1);
+  text->setCursorPosition(block.position() + 5);
+  QCOMPARE(page->textCursor().position(), block.position() + 5);
+  QCOMPARE(CaretLine(page), QStringLiteral("F3 , сдаться; в главном окне, во время партии;"));
+  const QString all = text->text(0, text->characterCount());
+  for (QChar mark : {QChar(0x2014), QChar(0x00AB), QChar(0x00BB), QChar(0x2192), QChar(0x00B7)})
+    QVERIFY2(!all.contains(mark), qPrintable(QString(mark)));
+  viewer->close();
+}
+
+// The last digit of a number is confirmed before the focus moves on to
+// "Ввод", which the screen reader then names: in that order.
+void AccessibilityTest::numberConfirmedBeforeTheFocusMoves() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  WindowFixture::Play(4);
+  Type(QStringLiteral("123"));
+  EventLog log;
+  Type(QStringLiteral("4"));
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  QStringList order;
+  for (const Seen& s : log.All()) {
+    if (s.type == QAccessible::ObjectShow && s.role == QAccessible::Notification) order << s.name;
+    if (s.type == QAccessible::Focus && s.object == Form1->Button12) order << QStringLiteral("focus");
+  }
+  QCOMPARE(order, (QStringList{QStringLiteral("1 2 3 4"), QStringLiteral("focus")}));
+}
+
+// What the game gives a screen reader to speak carries none of the
+// punctuation it would read out as words: the texts as the game has them.
+void AccessibilityTest::spokenFormReadsNoPunctuation_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("spoken");
+  const auto row = [](const char* text, const char* spoken) {
+    QTest::newRow(text) << QString::fromUtf8(text) << QString::fromUtf8(spoken);
+  };
+  row("Ход 1. Игрок: 1 2 3 4, быков 0, коров 1.", "Ход 1. Игрок, 1 2 3 4, быков 0, коров 1.");
+  row("Поражение...", "Поражение.");
+  row("Да-а-а-а!", "Даааа!");
+  row("Uh-huh", "Uh huh");
+  row("игры нет, новая игра — F2", "игры нет, новая игра, F2");
+  row("выбрано 5 цифр; другая разрядность — Tab, затем стрелки",
+      "выбрано 5 цифр, другая разрядность, Tab, затем стрелки");
+  row("Оригинальный алгоритм - май 2000 г.", "Оригинальный алгоритм, май 2000 г.");
+  row("нажмите «Ввод»", "нажмите Ввод");
+  row("Содержание · Правила · Клавиши", "Содержание, Правила, Клавиши");
+  row("Игра → Новая", "Игра, Новая");
+  row("Кнопки: OK.", "Кнопки, OK.");
+  row("Имя %1 сохранено: .", "Имя %1 сохранено.");
+  // What a voice reads well stays as it is.
+  row("Кряк! 1 2 3 4", "Кряк! 1 2 3 4");
+  row("Версия 1.2. 14 октября 2000 г.", "Версия 1.2. 14 октября 2000 г.");
+}
+
+void AccessibilityTest::spokenFormReadsNoPunctuation() {
+  QFETCH(QString, text);
+  QFETCH(QString, spoken);
+  QCOMPARE(SpokenForm(text), spoken);
+}
+
+// Assistive technology sets the name as typing would: set whole, a letter
+// inserted, one deleted; the text stays one run of
+// attributes, and Apply takes what was set.
+void AccessibilityTest::nameSetByAssistiveTechnology() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  ModalDriver driver;
+  QStringList seen;
+  driver.WhenActive(PropertiesBox, [&] {
+    QLineEdit* edit = PropertiesBox->Edit1;
+    QAccessibleInterface* i = Iface(edit);
+    QAccessibleEditableTextInterface* editable = i->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(0, i->textInterface()->characterCount(), QStringLiteral("Петя"));
+    seen << edit->text();
+    editable->insertText(4, QStringLiteral("н"));
+    seen << edit->text();
+    editable->deleteText(0, 1);
+    seen << edit->text();
+    int start = -1, end = -1;
+    i->textInterface()->attributes(1, &start, &end);
+    seen << QStringLiteral("%1-%2").arg(start).arg(end);
+    // A range past the end is the text's end.
+    editable->replaceText(0, 100, QStringLiteral("Вася"));
+    QTest::mouseClick(PropertiesBox->Button1, Qt::LeftButton);
+  });
+  Press(Qt::Key_F4);
+  QCOMPARE(driver.Missed(), 0);
+  QCOMPARE(seen, (QStringList{QStringLiteral("Петя"), QStringLiteral("Петян"), QStringLiteral("етян"),
+                              QStringLiteral("0-4")}));
+  QCOMPARE(PlayerName, QStringLiteral("Вася"));
 }
 
 // What became of the name is heard in the main window once it is active
@@ -753,8 +890,12 @@ void AccessibilityTest::logsAndHelpReadLineByLine() {
     int start = 0, end = 0;
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
                  .trimmed(),
-             QStringLiteral("2  1234  Быков: 0  Коров: 1"));
+             QStringLiteral("2  1 2 3 4  Быков, 0  Коров, 1"));
     QCOMPARE(memo->Lines().size(), 3);  // nothing typed into the log
+    // The caret and the text's end are told in the spoken text's offsets.
+    QCOMPARE(text->characterCount(), static_cast<int>(Iface(memo)->text(QAccessible::Value).size()));
+    text->setCursorPosition(text->characterCount());
+    QCOMPARE(memo->textCursor().position(), static_cast<int>(memo->toPlainText().size()));
   }
   Form1->Memo->setFocus(Qt::TabFocusReason);
   Type(QStringLiteral("12"));
@@ -787,13 +928,31 @@ QString CaretLine(QWidget* text) {
 // line as it is drawn.  Nothing of it shows on the screen.  A new game takes
 // the logs back as they were; before the first, the empty logs are not
 // reached.
+// How many objects of the main window's accessible tree bear each log's
+// name ("1|1": one each).
+QString LogsInTree() {
+  int counts[2] = {0, 0};
+  const QString names[2] = {Form1->Memo->accessibleName(), Form1->Memo1->accessibleName()};
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+    for (int k = 0; k < 2; ++k)
+      if (i->text(QAccessible::Name) == names[k]) ++counts[k];
+    for (int c = 0; c < i->childCount(); ++c)
+      if (QAccessibleInterface* child = i->child(c)) walk(child);
+  };
+  walk(Iface(Form1));
+  return QStringLiteral("%1|%2").arg(counts[0]).arg(counts[1]);
+}
+
 void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   // Before the first game the logs are empty, and Tab reaches nothing.
   Press(Qt::Key_Tab);
   QCOMPARE(FocusName(), QStringLiteral("window"));
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   WindowFixture::Play(4);
+  // In a game the readers are neither in the tree nor reached.
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   const QStringList player = {QStringLiteral("1  1234  Быков: 0  Коров: 1"),
                               QStringLiteral("2  5678  Быков: 1  Коров: 0")};
   const QStringList computer = {QStringLiteral("1  9876  Быков: 0  Коров: 2"),
@@ -804,6 +963,8 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   QVERIFY(!Form1->Memo->isEnabled());
   QVERIFY(!Form1->Memo1->isEnabled());
   QCOMPARE(FocusName(), QStringLiteral("window"));
+  // After it, each log is one object: its reader.
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
   const QImage before = Form1->grab().toImage();
   const struct {
     TMemo* memo;
@@ -820,16 +981,27 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
     QVERIFY(i->state().focused);
     QVERIFY(i->state().readOnly);
     QCOMPARE(events.Of(QAccessible::Focus, reader).size(), std::size_t(1));
-    QCOMPARE(CaretLine(reader), l.lines[0]);
+    // Each line read with its digits apart, as the moves are announced.
+    const auto apart = [](QString line) {
+      return line.replace(QRegularExpression(QStringLiteral("(\\d)(?=\\d)")), QStringLiteral("\\1 "))
+          .replace(u':', u',');
+    };
+    QCOMPARE(CaretLine(reader), apart(l.lines[0]));
     Press(Qt::Key_Down);
-    QCOMPARE(CaretLine(reader), l.lines[1]);
+    QCOMPARE(CaretLine(reader), apart(l.lines[1]));
     QVERIFY(!events.Of(QAccessible::TextCaretMoved, reader).empty());
     // A digit is not typed, and the player hears why.
     Type(QStringLiteral("5"));
-    QCOMPARE(said.Last(), SpokenNoGame());
+    QCOMPARE(said.Last(), QStringLiteral("игры нет, новая игра, F2"));
     QCOMPARE(Form1->Edit->Text(), QString());
   }
   QCOMPARE(Form1->grab().toImage(), before);
+  // The reveal chord works in a reader as well.
+  QCOMPARE(QApplication::focusWidget(), Form1->Memo1->DisabledReader());
+  QTest::keyPress(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
+  QCOMPARE(Form1->Label1->Caption(), QStringLiteral("Кряк! ") + ComputerSecret());
+  QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, Qt::ShiftModifier | Qt::AltModifier);
+  QCOMPARE(Form1->Label1->Caption(), QString());
   // A new game: the reader that held the focus gives it to the window, and
   // Tab reaches the enabled log itself again.
   WindowFixture::Play(4);
@@ -837,6 +1009,7 @@ void AccessibilityTest::finishedGameLogsReadByKeyboard() {
   Press(Qt::Key_Tab);
   QCOMPARE(FocusName(), QStringLiteral("Memo"));
   QCOMPARE(Form1->Memo->DisabledReader()->focusPolicy(), Qt::NoFocus);
+  QCOMPARE(LogsInTree(), QStringLiteral("1|1"));
 }
 
 // A screen reader is told of the focus that the window itself takes (a move
@@ -854,8 +1027,8 @@ void AccessibilityTest::windowsOwnFocusSaysNothing() {
       if (w == nullptr || w->window() != window) continue;
       if (w == window)
         seen << QStringLiteral("window");
-      else if (s.role == QAccessible::Client && s.name.isEmpty() && Iface(w)->state().focused)
-        seen << QStringLiteral("rest");
+      else if (s.role == QAccessible::Client && Iface(w)->state().focused)
+        seen << (QStringLiteral("rest ") + s.name).trimmed();
       else
         seen << s.name;
     }
@@ -889,7 +1062,53 @@ void AccessibilityTest::windowsOwnFocusSaysNothing() {
   Type(QStringLiteral("\n"));
   QCOMPARE(Engine->Move, 1);
   QCOMPARE(FocusName(), QStringLiteral("window"));
-  QCOMPARE(told(log, Form1), QStringList{QStringLiteral("rest")});
+  // The main window's rest says where the player is (restTellsWhereThePlayerIs).
+  QCOMPARE(told(log, Form1), QStringList{QStringLiteral("rest Ход 2, ваш ход")});
+}
+
+// Where the window itself holds the focus, its rest tells a screen reader,
+// and the player who asks, where he is and what to press: before a game,
+// during one (the move and what is typed), after one (how it ended).  What
+// the game does not do there is said too.
+void AccessibilityTest::restTellsWhereThePlayerIs() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  QAccessibleInterface* rest = Iface(Form1->findChild<QWidget*>(QStringLiteral("zumbarok_focus_rest")));
+  QVERIFY(rest != nullptr);
+  const auto where = [rest] {
+    return rest->text(QAccessible::Name) + QStringLiteral(" | ") +
+           rest->text(QAccessible::Description);
+  };
+  QCOMPARE(where(), QStringLiteral("Зумбарок | F2 новая игра, F1 справка."));
+  SpokenLog said;
+  Press(Qt::Key_F3);
+  QCOMPARE(said.Last(), QStringLiteral("Игры нет, сдаваться нечего. F2 новая игра."));
+
+  QVERIFY(StartGame(4, QStringLiteral("1234")));
+  SetComputerSecret(QStringLiteral("9876"));
+  QCOMPARE(where(), QStringLiteral("Ход 1, ваш ход | набрано 0 цифр из 4."));
+  Type(QStringLiteral("12"));
+  QCOMPARE(where(), QStringLiteral("Ход 1, ваш ход | набрано 2 цифры из 4, 1 2."));
+  NoEnding noEnding;
+  Type(QStringLiteral("34\n"));
+  QCOMPARE(FocusName(), QStringLiteral("window"));
+  QVERIFY(rest->state().focused);
+  QCOMPARE(rest->text(QAccessible::Name), QStringLiteral("Ход 2, ваш ход"));
+
+  // A new game not begun ends this one, and says so.
+  ModalDriver driver;
+  QString inDialog;
+  driver.WhenActive(NewBox, [&] {
+    Press(Qt::Key_F3);  // the main window's key, in the dialog
+    inDialog = said.Last();
+    NewBox->Button14->click();
+  });
+  Press(Qt::Key_F2);
+  QCOMPARE(driver.Missed(), 0);
+  QVERIFY2(inDialog.startsWith(QStringLiteral("F3 здесь не действует. Кнопки, ")), qPrintable(inDialog));
+  QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+  QVERIFY(said.Texts().contains(QStringLiteral("Игра прервана, новая не начата.")));
+  QCOMPARE(where(), QStringLiteral("Игра прервана | F2 новая игра, Tab ходы партии, F1 справка."));
 }
 
 void AccessibilityTest::ignoredKeysAnswer_data() {
@@ -903,14 +1122,14 @@ void AccessibilityTest::ignoredKeysAnswer_data() {
                                           : "Down")
         << QString::fromLatin1(dialog) << int(key) << QString::fromUtf8(heard);
   };
-  row("WinBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Угу, Выход.");
-  row("LooseBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да-а-а-а!, Пусть живет.");
-  row("DrawBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Да, Выход.");
-  row("HintBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Конечно, Выход.");
-  row("AboutBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: OK.");
-  row("PropertiesBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки: Применить, Отмена.");
-  row("PropertiesBox", Qt::Key_Return, "Enter здесь не действует. Кнопки: Применить, Отмена.");
-  row("NewBox", Qt::Key_Down, "выбрано 5 цифр; другая разрядность — Tab, затем стрелки");
+  row("WinBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Угу, Выход.");
+  row("LooseBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Даааа!, Пусть живет.");
+  row("DrawBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Да, Выход.");
+  row("HintBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Конечно, Выход.");
+  row("AboutBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, OK.");
+  row("PropertiesBox", Qt::Key_Escape, "Escape здесь не действует. Кнопки, Применить, Отмена.");
+  row("PropertiesBox", Qt::Key_Return, "Enter здесь не действует. Кнопки, Применить, Отмена.");
+  row("NewBox", Qt::Key_Down, "выбрано 5 цифр, другая разрядность, Tab, затем стрелки");
 }
 
 // A key that a dialog ignores by design still does nothing, but the player
@@ -1026,11 +1245,12 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
   const struct {
     QAction* action;
     QString key;
+    QString accessKey;
     bool available;
-  } items[] = {{Form1->New, QStringLiteral("F2"), true},
-               {Form1->Hint, QStringLiteral("F3"), false},
-               {Form1->Properties, QStringLiteral("F4"), true},
-               {Form1->Exit, QString(), true}};
+  } items[] = {{Form1->New, QStringLiteral("F2"), QStringLiteral("Alt+Н"), true},
+               {Form1->Hint, QStringLiteral("F3"), QStringLiteral("Alt+Д"), false},
+               {Form1->Properties, QStringLiteral("F4"), QStringLiteral("Alt+А"), true},
+               {Form1->Exit, QString(), QStringLiteral("Alt+Ы"), true}};
   for (const auto& it : items) {
     QAccessibleInterface* item = menu->child(static_cast<int>(games->actions().indexOf(it.action)));
     QVERIFY(item != nullptr);
@@ -1042,6 +1262,7 @@ void AccessibilityTest::menusSpeakKeysAndReachUnavailableItems() {
     QVERIFY(action != nullptr);
     const QString binding = action->keyBindingsForAction(action->actionNames().value(0)).join(u';');
     QCOMPARE(binding.section(u';', 2, 2), it.key);
+    QCOMPARE(binding.section(u';', 0, 0), it.accessKey);
     // Each item, reached, was told as the focus, as the item itself.
     const auto focus = log.Of(QAccessible::Focus, games);
     QVERIFY(std::any_of(focus.begin(), focus.end(), [&](const Seen& s) {

@@ -127,6 +127,8 @@ class FormsTest : public QObject {
  private slots:
   void init() { app_ = std::make_unique<TApplication>(); }
   void cleanup() { app_.reset(); }
+  void keyRepeats_data();
+  void keyRepeats();
 
   void disablingTheFocusedControlLeavesTheWindowFocused();
   void disablingWhileInactiveStillLeavesTheWindow();
@@ -931,6 +933,40 @@ void FormsTest::aMemoLineRepaintsTheScrollBarOnlyWhenItChanges() {
   box.Log->Append(QStringLiteral("one more"));
   QCoreApplication::processEvents();
   QVERIFY(count.paints > 0);
+}
+
+// Which presses of a key repeat it: each case a run of presses (P) and
+// releases (R) of one key, with their times, marked as repeats by Qt or
+// not (r), and what the presses were taken for.
+void FormsTest::keyRepeats_data() {
+  QTest::addColumn<QString>("events");  // "P100 R200r ...": type, time, r when Qt marks a repeat
+  QTest::addColumn<QString>("repeats");  // for each press, 1 when it is a repeat
+  QTest::newRow("tapped twice") << "P100 R150 P300 R350" << "00";
+  QTest::newRow("held, Qt marks the repeats") << "P100 R760r P760r R800r P800r R900" << "011";
+  // An X server's repeat whose press reached Qt a moment late.
+  QTest::newRow("held, a repeat Qt missed") << "P100 R760 P760 R800r P800r R900" << "011";
+  QTest::newRow("pressed again without a release") << "P100 P200 R300" << "01";
+  // Passed on again by a screen reader's bridge, every event has time 0.
+  QTest::newRow("tapped twice, times lost") << "P0 R0 P0 R0" << "00";
+}
+
+void FormsTest::keyRepeats() {
+  QFETCH(QString, events);
+  QFETCH(QString, repeats);
+  TKeyRepeats watch;
+  QString seen;
+  for (const QString& e : events.split(u' ')) {
+    const bool repeat = e.endsWith(u'r');
+    const quint64 time = e.mid(1, e.size() - 1 - (repeat ? 1 : 0)).toULongLong();
+    QKeyEvent key(e.front() == u'P' ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Down,
+                  Qt::NoModifier, 116, 0, 0, QString(), repeat);
+    key.setTimestamp(time);
+    if (e.front() == u'P')
+      seen += watch.Pressed(&key).Repeat ? u'1' : u'0';
+    else
+      (void)watch.Released(&key);
+  }
+  QCOMPARE(seen, repeats);
 }
 
 QTEST_MAIN(FormsTest)

@@ -51,7 +51,7 @@ inline QList<THostileHelp> HostileHelps() {
     for (int i = 0; i < n; ++i) page += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
     return page + tail;
   };
-  const QString tooMany = QStringLiteral("в нём больше");
+  const QString tooMany = QStringLiteral("в нем больше");
   const QString tooDeep = QStringLiteral("вложены глубже");
   const int items = kHelpElementLimit - 5;  // with <ul> or <table><tr>, at the limit
   return {

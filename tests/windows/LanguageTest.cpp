@@ -279,7 +279,7 @@ const Texts kRussian{
     u"Новая игра, 9 цифр. Вы загадали 1 2 3 4 5 6 7 8 9. Ваш ход."_s,
     u"1  123456789  Быков: 1  Коров: 8"_s,
     u"^1  [1-9]\\d{8}  Быков: \\d  Коров: \\d$"_s,
-    u"Ход 1. Игрок: 1 2 3 4 5 6 7 8 9, быков 1, коров 8. Компьютер: "_s,
+    u"Ход 1. Игрок, 1 2 3 4 5 6 7 8 9, быков 1, коров 8. Компьютер, "_s,
     {u"Победа!"_s, u"Ура! Вы победили."_s, u"Искусственному интеллекту далеко до Вашего."_s,
      u"Хотите сыграть еще раз?"_s, u"Угу"_s, u"Выход"_s},
 };
@@ -305,7 +305,7 @@ const Texts kEnglish{
     u"New game, 9 digits. Your number is 1 2 3 4 5 6 7 8 9. Your move."_s,
     u"1  123456789  Bulls: 1  Cows: 8"_s,
     u"^1  [1-9]\\d{8}  Bulls: \\d  Cows: \\d$"_s,
-    u"Move 1. Player: 1 2 3 4 5 6 7 8 9, bulls 1, cows 8. Computer: "_s,
+    u"Move 1. Player, 1 2 3 4 5 6 7 8 9, bulls 1, cows 8. Computer, "_s,
     {u"Victory!"_s, u"Hooray! You won."_s, u"Artificial intelligence is no match for yours."_s,
      u"Want to play again?"_s, u"Uh-huh"_s, u"Exit"_s},
 };

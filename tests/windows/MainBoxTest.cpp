@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "GameFont.h"
+#include "Accessibility.h"
 #include "PlayerNameFile.h"
 #include "WindowFixture.h"
 
@@ -53,6 +54,8 @@ class MainBoxTest : public QObject {
   void keysIgnoredWithoutGame();
   void revealChord_data();
   void revealChord();
+  void revealChordByTheKey_data();
+  void revealChordByTheKey();
   void loneAltLosesNoDigit();
   void f10SelectsTheMenuBar_data();
   void f10SelectsTheMenuBar();
@@ -273,6 +276,49 @@ void MainBoxTest::revealChord() {
     QTest::keyRelease(ActiveWindowHandle(), Qt::Key_H, mods);
     QCOMPARE(Form1->Label1->Caption(), QString());
   }
+}
+
+// The chord is the key that carries H on a Latin layout, whatever layout is
+// active: what the key types under a Russian layout (Qt names it by its
+// Cyrillic letter) does not matter, the key's code does.  (On X11 the
+// keymap's own Latin layout is asked first: KeyboardLayoutTest.)
+void MainBoxTest::revealChordByTheKey_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<quint32>("code");  // the key's code: X11's and Wayland's, or Windows' virtual key
+  QTest::addColumn<bool>("shows");
+#ifdef Q_OS_WIN
+  const quint32 h = 'H', j = 'J';
+#else
+  const quint32 h = 43, j = 44;
+#endif
+  QTest::newRow("Р on the H key") << 0x420 << QStringLiteral("Р") << h << true;
+  QTest::newRow("H on the H key") << int(Qt::Key_H) << QStringLiteral("H") << h << true;
+  QTest::newRow("О on the J key") << 0x41E << QStringLiteral("О") << j << false;
+  // An event the program made up carries no key code.
+  QTest::newRow("Р with no key code") << 0x420 << QStringLiteral("Р") << quint32(0) << false;
+}
+
+void MainBoxTest::revealChordByTheKey() {
+  QFETCH(int, key);
+  QFETCH(QString, text);
+  QFETCH(quint32, code);
+  QFETCH(bool, shows);
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const auto chord = Qt::ShiftModifier | Qt::AltModifier;
+#ifdef Q_OS_WIN
+  const quint32 scan = 0, virtualKey = code;
+#else
+  const quint32 scan = code, virtualKey = 0;
+#endif
+  QKeyEvent press(QEvent::KeyPress, key, chord, scan, virtualKey, 0, text);
+  QApplication::sendEvent(Form1, &press);
+  const QString hint = QStringLiteral("Кряк! ") + QString::number(ComputerSecret().toInt());
+  QCOMPARE(Form1->Label1->Caption(), shows ? hint : QString());
+  QKeyEvent release(QEvent::KeyRelease, key, chord, scan, virtualKey, 0, text);
+  QApplication::sendEvent(Form1, &release);
+  QCOMPARE(Form1->Label1->Caption(), QString());
 }
 
 // A lone Alt does not carry the focus off to the menu bar: the next digit is
@@ -678,7 +724,9 @@ void MainBoxTest::nameFileThatHangsOrFailsAtStart() {
   QVERIFY2(bar->fontMetrics().horizontalAdvance(widest) + 8 < label->geometry().left(),
            qPrintable(QStringLiteral("%1 | %2").arg(widest, label->text())));
   QVERIFY(spoken.WaitFor());
-  QVERIFY2(spoken.Texts().join(u' ').contains(said), qPrintable(spoken.Texts().join(u'|')));
+  // Heard in its spoken form, without its colons.
+  QVERIFY2(spoken.Texts().join(u' ').contains(SpokenForm(said)),
+           qPrintable(spoken.Texts().join(u'|')));
 
   if (hangs) {
     // The disk answers again: the notice says only that the name was not
