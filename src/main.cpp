@@ -6,9 +6,11 @@
 #include "Application.h"
 #include "GameWindows.h"
 #include "Guards.h"
+#include "Running.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
+  const TRunningMark running;
   TQtApplication qt(argc, argv);
   TApplication application;
   try {
