@@ -32,12 +32,19 @@ bool MenuBarKeys(const QWidget* widget) {
   return widget->hasFocus() || (popup != nullptr && popup->parentWidget() == widget);
 }
 
-// Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
-// only F10 selects the menu bar (rule 13); a menu's arrow keys stop at its
-// items that are not available as well, framed when reached.
+// The platform's own style underneath, as the build names it (the native
+// one on Windows, Fusion elsewhere), or Fusion should that one be missing.
+QStyle* PlatformStyle() {
+  QStyle* style = QStyleFactory::create(QStringLiteral(ZUMBAROK_PLATFORM_STYLE));
+  return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The platform's style, without the menu bar's lone-Alt navigation (rule
+// 8): only F10 selects the menu bar (rule 13); a menu's arrow keys stop at
+// its items that are not available as well, framed when reached.
 class GameStyle : public QProxyStyle {
  public:
-  GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  GameStyle() : QProxyStyle(PlatformStyle()) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
     if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;
@@ -47,7 +54,7 @@ class GameStyle : public QProxyStyle {
     if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
     return QProxyStyle::styleHint(hint, option, widget, data);
   }
-  // Fusion highlights a menu of the menu bar only while it is open or
+  // Neither style highlights a menu of the menu bar unless it is open or
   // pressed; the menu that F10 selected is highlighted as well.
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
@@ -61,9 +68,9 @@ class GameStyle : public QProxyStyle {
       }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
-    // Fusion marks no item the arrow keys reached that is not available;
-    // it keeps its grey text inside a frame of the highlight's colour, so
-    // the eye, too, sees where the keys are.
+    // Neither style marks an item the arrow keys reached that is not
+    // available; it keeps its grey text inside a frame of the highlight's
+    // colour, so the eye, too, sees where the keys are.
     if (element == CE_MenuItem && (option->state & State_Selected) &&
         !(option->state & State_Enabled)) {
       painter->save();
