@@ -21,12 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zumbarok team <team@zumbarok.ru>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the shared libraries that dpkg-shlibdeps finds: the windows are
-# measured in Liberation Sans (without it captions and log lines clip); Qt's
-# Wayland plugin lets the game run natively in a Wayland session (without it
-# Qt falls back to XWayland); Qt's GTK platform theme gives it the desktop's
-# colour scheme, dark ones included, on GNOME-like desktops.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# Beyond the shared libraries that dpkg-shlibdeps finds (the font the
+# windows are measured in is inside the executable): Qt's Wayland plugin
+# lets the game run natively in a Wayland session (without it Qt falls back
+# to XWayland); Qt's GTK platform theme gives it the desktop's colour
+# scheme, dark ones included, on GNOME-like desktops.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -10,19 +10,23 @@ set -euo pipefail
 
 # `file` is what cpack -G DEB inspects the installed files with;
 # qt6-svg-dev renders the larger icons at build time; qt6-wayland lets the
-# game run natively in a Wayland session; the windows are measured in
-# Liberation Sans; qt6-tools-dev and qt6-l10n-tools (lupdate, lrelease) build
-# the game's translations, qt6-translations-l10n holds Qt's own.
+# game run natively in a Wayland session; qt6-tools-dev and qt6-l10n-tools
+# (lupdate, lrelease) build the game's translations, qt6-translations-l10n
+# holds Qt's own.  (The font the windows are measured in comes with the
+# game's source.)
 packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file fonts-liberation)
+          qt6-tools-dev qt6-l10n-tools qt6-wayland dpkg-dev file)
 # The tests: GoogleTest, Qt's private headers for the accessibility test,
 # fuse3 and libfuse3-dev, which build and mount zumbarok-faultfs, the
 # tests' file system that hangs or fails on demand, and an X server of
 # their own (Xvfb) for the start on X11, with a window manager (Openbox) for
-# the window tests that also run under a real one.
+# the window tests that also run under a real one; DejaVu, wider than the
+# game's font, which the test that no text is clipped makes the system's
+# own fonts of the designed names.
 if [ "${1:-}" = --tests ]; then
   shift
-  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox)
+  packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
+             fonts-dejavu-core)
 fi
 packages+=("$@")
 

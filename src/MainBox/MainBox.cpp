@@ -269,14 +269,13 @@ void TForm1::ExitClick(QObject*) {
   Application->Terminate();
 }
 
-namespace {
-
-// One line of a log: the move, the guess, its bulls and its cows.
 QString LogLine(TCell move, const QString& guess, TCell bulls, TCell cows) {
   return QString::number(move) + QStringLiteral("  ") + guess + QStringLiteral("  ") +
          TForm1::tr("Быков:") + u' ' + QString::number(bulls) + QStringLiteral("  ") +
          TForm1::tr("Коров:") + u' ' + QString::number(cows);
 }
+
+namespace {
 
 // A side's half of a move as it is spoken: who, the guess digit by digit,
 // its bulls and its cows.

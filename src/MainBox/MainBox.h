@@ -92,6 +92,9 @@ class TForm1 : public TForm, public TKeypadWindow<TForm1> {
 
 extern TForm1* Form1;
 
+// One line of a log: the move, the guess, its bulls and its cows.
+QString LogLine(TCell move, const QString& guess, TCell bulls, TCell cows);
+
 // Lays the main window out for n digits: both logs widen with n and the
 // keypad moves right with them.
 void LayoutForDigits(TCell n);

@@ -101,10 +101,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  // The windows are designed in "MS Sans Serif"; Liberation Sans has its
-  // metrics, so every caption fits where it was designed to.
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QApplication::setStyle(new GameStyle);
+  // The game's own font, registered here, before any window exists.
   QApplication::setFont(DesignFont());
   QApplication::setQuitOnLastWindowClosed(false);
   InstallAccessibility();

@@ -14,6 +14,7 @@
 #include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
+#include "GameFont.h"
 #include "Logging.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
@@ -55,8 +56,12 @@ bool TravelsToWindow(const QKeyEvent* e) {
   return e->key() == Qt::Key_Escape || IsReturn(e);
 }
 
+// The windows are designed in "MS Sans Serif", 11 pixels high, and laid out
+// in Liberation Sans, which has its metrics: the font the game carries,
+// asked for by the family it is registered under (GameFont.h), so that no
+// system font of either name takes its place.
 QFont DesignFont(bool bold) {
-  QFont f(QStringLiteral("MS Sans Serif"));
+  QFont f(GameFontFamily());
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(11);
   f.setBold(bold);

@@ -88,7 +88,8 @@ inline bool PlaceWindow(QWidget* window, QPoint topLeft) {
   return PlaceWindow(window, [topLeft] { return topLeft; });
 }
 
-// The font the game's windows are designed in, 11 pixels high.
+// The font the game's windows are designed in, 11 pixels high: the family
+// the game carries (GameFont.h), whatever fonts the system has.
 QFont DesignFont(bool bold = false);
 
 // The keys as the windows and their controls read them.

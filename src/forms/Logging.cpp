@@ -7,6 +7,7 @@
 // messages.
 Q_LOGGING_CATEGORY(lcActivation, "zumbarok.activation", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcModal, "zumbarok.modal", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFont, "zumbarok.font", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcHelp, "zumbarok.help", QtWarningMsg)
 
 QString LogName(const QObject* window) {

@@ -13,6 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcActivation)
 // Modal showings beginning and ending, and dialogs kept within reach
 // (rules 5, 6 and 10).
 Q_DECLARE_LOGGING_CATEGORY(lcModal)
+// The game's own font, when it cannot be loaded from the resources.
+Q_DECLARE_LOGGING_CATEGORY(lcFont)
 // Everything the help refuses to read or show, and why.
 Q_DECLARE_LOGGING_CATEGORY(lcHelp)
 

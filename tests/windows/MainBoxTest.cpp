@@ -19,6 +19,7 @@
 #include <tuple>
 #include <utility>
 
+#include "GameFont.h"
 #include "PlayerNameFile.h"
 #include "WindowFixture.h"
 
@@ -354,7 +355,7 @@ void MainBoxTest::textsFitTheirControls() {
   QFETCH(QString, quack);
   WindowFixture fx(nullptr, language);
   QVERIFY(fx.Show());
-  QCOMPARE(QFontInfo(Form1->font()).family(), QStringLiteral("Liberation Sans"));
+  QCOMPARE(QFontInfo(Form1->font()).family(), GameFontFamily());
   QCOMPARE(Form1->Button12->text(), enter);
   const auto fits = [](QWidget* w, const QString& text, int room) {
     const int advance = w->fontMetrics().horizontalAdvance(text);

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The font the game's windows are laid out in, carried in its resources:
+// Liberation Sans, which has the metrics of the designed MS Sans Serif.
+//
+// It is registered under a family name of its own, which no system font
+// has.  Under its own name it could lose to a system font of that name: Qt
+// keeps one face per family and style, and which of two faces of the same
+// family and style it keeps (the system's Liberation Sans 1.07 on Debian,
+// or a font a desktop calls so) depends on the order in which its font
+// database happens to be filled.  The name is changed in the registered
+// copy only: the files the game carries are the originals.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The family of the game's font, registered with the font database at the
+// first call (TApplication::Initialize makes it before any window exists).
+QString GameFontFamily();
+
+// The game's font files in the resources, regular and bold.
+inline constexpr const char* kGameFontFiles[] = {":/fonts/LiberationSans-Regular.ttf",
+                                                 ":/fonts/LiberationSans-Bold.ttf"};
+
+// The table `tag` ("name", "hmtx", …) of a TrueType font file; empty when
+// the file has none or is not one.
+QByteArray FontTable(const QByteArray& font, const char (&tag)[5]);
+
+// A copy of a TrueType font file whose naming table calls it `family` (its
+// style, Regular or Bold, kept); empty when the file is not one that can be
+// renamed.
+QByteArray RenamedFont(const QByteArray& font, const QString& family);
