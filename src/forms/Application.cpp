@@ -44,7 +44,25 @@ QStyle* PlatformStyle() {
 // its items that are not available as well, framed when reached.
 class GameStyle : public QProxyStyle {
  public:
-  GameStyle() : QProxyStyle(PlatformStyle()) {}
+  GameStyle()
+      : QProxyStyle(PlatformStyle()),
+        themedFields_(baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0),
+        themeFieldColour_(baseStyle()->standardPalette().color(QPalette::Base)) {}
+  // The native style draws an edit field as the system's theme has it,
+  // whatever the palette says: right in the system's own scheme, but in
+  // another one (a dark or high-contrast palette) the text, coloured for
+  // that palette, would not read on it.  There the field takes the
+  // palette's colour inside the style's frame, as Fusion always draws it.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_PanelLineEdit && themedFields_ &&
+        option->palette.color(QPalette::Base) != themeFieldColour_) {
+      painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
+      QProxyStyle::drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
     if (hint == SH_MenuBar_AltKeyNavigation) return MenuBarKeys(widget) ? 1 : 0;
@@ -80,6 +98,10 @@ class GameStyle : public QProxyStyle {
       painter->restore();
     }
   }
+
+ private:
+  const bool themedFields_;
+  const QColor themeFieldColour_;
 };
 
 }  // namespace
