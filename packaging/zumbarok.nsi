@@ -2,6 +2,7 @@
 # The Windows installer of Зумбарок, made by scripts/build-windows:
 #   makensis -DVERSION=1.2.0 -DSTAGE=<the game's folder> -DICON=<zumbarok.ico>
 #            -DMUTEX=<the running game's mutex> -DOUTFILE=<installer.exe>
+#            [-DSIGN=<command that signs the file named by its last argument>]
 #            zumbarok.nsi
 # A per-user installation, without administrator rights: the game goes to
 # %LOCALAPPDATA%\Programs\Zumbarok, a Start menu entry with its icon to the
@@ -31,6 +32,12 @@ AllowSkipFiles off
 
 !define APPKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zumbarok"
 !define PUBLISHER "Zumbarok team"
+
+# The installer and its uninstaller signed as they are written.
+!ifdef SIGN
+  !finalize '${SIGN} "%1"'
+  !uninstfinalize '${SIGN} "%1"'
+!endif
 
 Name "$(AppName)"
 OutFile "${OUTFILE}"
