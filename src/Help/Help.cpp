@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "FileTrouble.h"
 #include "Form.h"
 #include "Logging.h"
 #include "ReadForHelp.h"
@@ -208,7 +209,9 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   qCDebug(lcHelp).noquote() << "not shown:" << name.toDisplayString() << ":" << why;
   if (page)
     return QCoreApplication::translate("Help", "<p>Файл %1 не показан: %2.</p>")
-        .arg(name.toDisplayString(QUrl::PreferLocalFile).toHtmlEscaped(), why);
+        .arg((name.isLocalFile() ? ShownPath(name.toLocalFile()) : name.toDisplayString())
+                 .toHtmlEscaped(),
+             why);
   return QString();  // a style sheet
 }
 
@@ -266,7 +269,7 @@ void THelpViewer::Load(const QString& helpFile) {
         QCoreApplication::translate("Help", "Файл справки %1 не найден.\n\nОн искался здесь:\n")
             .arg(helpFile);
     for (const QString& place : HelpFileCandidates(helpFile))
-      text += QStringLiteral("  ") + place + u'\n';
+      text += QStringLiteral("  ") + ShownPath(place) + u'\n';
     ShowMessage(text);
     return;
   }
@@ -283,8 +286,8 @@ void THelpViewer::Load(const QString& helpFile) {
   if (why.isEmpty()) why = CheckHelpPage(text, html);
   if (!why.isEmpty()) {
     qCDebug(lcHelp).noquote() << "help document" << path << "not shown:" << why;
-    ShowMessage(
-        QCoreApplication::translate("Help", "Файл справки %1 не показан: %2.").arg(path, why));
+    ShowMessage(QCoreApplication::translate("Help", "Файл справки %1 не показан: %2.")
+                    .arg(ShownPath(path), why));
     return;
   }
   // The document is HTML or Markdown.  What it refers to is looked for

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileTrouble.h"
 #include "NameFileSystem.h"
 #include "SmallFile.h"
 
@@ -439,7 +440,7 @@ void RunAsWorker(const std::function<void()>& work) {
 }  // namespace name_file_system
 
 QString DisplayPath(const QByteArray& path) {
-  return QFile::decodeName(path);
+  return ShownPath(QFile::decodeName(path));
 }
 
 TNameRead ReadPlayerNameFile(const QByteArray& path) {

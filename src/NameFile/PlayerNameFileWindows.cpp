@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "FileTrouble.h"
 #include "NameFileSystem.h"
 #include "PlayerNameFile.h"
 #include "SmallFile.h"
@@ -229,7 +230,7 @@ void RunAsWorker(const std::function<void()>& work) {
 }  // namespace name_file_system
 
 QString DisplayPath(const QByteArray& path) {
-  return QDir::toNativeSeparators(FromBytes(path));
+  return ShownPath(FromBytes(path));
 }
 
 TNameRead ReadPlayerNameFile(const QByteArray& path) {
@@ -269,7 +270,7 @@ std::optional<QString> SaveRecord(const QByteArray& path, const QByteArray& reco
   if (const DWORD error = MakeFolder(info.absolutePath()); error != 0)
     //: %1: the system's reason; %2: the folder.
     return QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
-        .arg(SystemErrorText(int(error)), QDir::toNativeSeparators(info.absolutePath()));
+        .arg(SystemErrorText(int(error)), ShownPath(info.absolutePath()));
   TemporaryFile temporary;
   if (!temporary.Create(info.absolutePath(), info.fileName()))
     return StepFailed(QT_TRANSLATE_NOOP("PlayerNameFile", "при создании временного файла"),

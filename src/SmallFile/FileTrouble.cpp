@@ -2,8 +2,13 @@
 #include "FileTrouble.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
+
+QString ShownPath(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
 
 QString FileTroubleText(TFileTrouble trouble) {
   const char* text = "";

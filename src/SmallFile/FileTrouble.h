@@ -50,6 +50,11 @@ QString SystemText(int error);
 // The game's words for a trouble.
 QString FileTroubleText(TFileTrouble trouble);
 
+// A path as the player reads it in the game's texts: in the platform's own
+// form (on Windows with backslashes, C:\Users\…).  Every path the game shows
+// goes through here.
+QString ShownPath(const QString& path);
+
 // A read that ended well: the first `limit` of the `got` bytes in buffer,
 // and whether the file had more.
 TSmallFile ReadResult(QByteArray buffer, qsizetype got, qint64 limit);

@@ -84,9 +84,10 @@ struct NameRecord {
 
 // The naming table `name` with every name of the family replaced by
 // `family`'s, in Windows' Unicode English records (which Windows, FreeType
-// and fontconfig read); empty when the table cannot be read.
+// and fontconfig read); empty when the table cannot be read, or is of the
+// format whose records may refer to language tags, which is not rewritten.
 QByteArray RenamedNameTable(const QByteArray& name, const QString& family) {
-  if (name.size() < 6) return {};
+  if (name.size() < 6 || U16(name, 0) != 0) return {};
   const int count = U16(name, 2);
   const int storage = U16(name, 4);
   if (name.size() < 6 + 12 * qsizetype(count)) return {};

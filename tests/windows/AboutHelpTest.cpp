@@ -505,7 +505,7 @@ void AboutHelpTest::shippedHelpIsShownAsAPage() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   QVERIFY(
-      QFile::copy(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + file, QStringLiteral("zumbhelp.hlp")));
+      QFile::copy(QStringLiteral(ZUMBAROK_HELP_DIR "/") + file, QStringLiteral("zumbhelp.hlp")));
   QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
   Press(Qt::Key_F1);
   QVERIFY(Viewer() != nullptr);

@@ -955,9 +955,7 @@ void AccessibilityTest::helpReadsRowByRow_data() {
                                   QStringLiteral("«Игра» → «Сдаться», F3 — показать число "
                                                  "компьютера и закончить партию;"),
                                   QStringLiteral("попытка 2341 — быков 0, коров 4: все цифры есть, "
-                                                 "но ни одна не на своем месте;"),
-                                  QStringLiteral("~/.config/zumbarok"),
-                                  QStringLiteral("$XDG_CONFIG_HOME/zumbarok")};
+                                                 "но ни одна не на своем месте;")};
   QTest::newRow("English") << QStringLiteral("zumbhelp.en.hlp")
                            << QStringList{
                                   QStringLiteral("F3 — give up; main window, during a game;"),
@@ -965,19 +963,17 @@ void AccessibilityTest::helpReadsRowByRow_data() {
                                   QStringLiteral("Game → Give up, F3 — show the computer's number "
                                                  "and end the game;"),
                                   QStringLiteral("guess 2341 — 0 bulls, 4 cows: every digit is "
-                                                 "there, but none in its place;"),
-                                  QStringLiteral("~/.config/zumbarok"),
-                                  QStringLiteral("$XDG_CONFIG_HOME/zumbarok")};
+                                                 "there, but none in its place;")};
 }
 
 // Read line by line, the help says what each key does and what each example
 // means on the line that names it: a table would be read cell by cell, the
 // key on one line and what it does several lines further.  It says where
-// the player's name is really kept.
+// the player's name is really kept on the platform it was built for.
 void AccessibilityTest::helpReadsRowByRow() {
   QFETCH(QString, file);
   QFETCH(QStringList, lines);
-  QFile f(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + file);
+  QFile f(QStringLiteral(ZUMBAROK_HELP_DIR "/") + file);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QTextDocument doc;
   doc.setHtml(QString::fromUtf8(f.readAll()));
@@ -987,12 +983,19 @@ void AccessibilityTest::helpReadsRowByRow() {
   for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next()) blocks << b.text();
   for (const QString& line : lines)
     QVERIFY2(std::any_of(blocks.begin(), blocks.end(),
-                         [&](const QString& b) {
-                           return line.startsWith(u'~') || line.startsWith(u'$')
-                                      ? b.contains(line)
-                                      : b == line || b == line.chopped(1) + u'.';
-                         }),
+                         [&](const QString& b) { return b == line || b == line.chopped(1) + u'.'; }),
              qPrintable(line));
+#ifdef Q_OS_WIN
+  const QStringList places = {QStringLiteral("%APPDATA%\\Zumbarok\\bulls.cfg")};
+  const QStringList elsewhere = {QStringLiteral(".config")};
+#else
+  const QStringList places = {QStringLiteral("~/.config/zumbarok"),
+                              QStringLiteral("$XDG_CONFIG_HOME/zumbarok")};
+  const QStringList elsewhere = {QStringLiteral("%APPDATA%")};
+#endif
+  const QString text = doc.toPlainText();
+  for (const QString& place : places) QVERIFY2(text.contains(place), qPrintable(place));
+  for (const QString& place : elsewhere) QVERIFY2(!text.contains(place), qPrintable(place));
 }
 
 // The menus speak each item's shortcut key as its accelerator (a screen

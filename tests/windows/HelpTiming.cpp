@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   QList<THostileHelp> helps = HostileHelps();
   // And the help documents that ship, for comparison.
   for (const char* name : {"zumbhelp.hlp", "zumbhelp.en.hlp"}) {
-    QFile shipped(QStringLiteral(ZUMBAROK_SOURCE_DATA "/") + QLatin1String(name));
+    QFile shipped(QStringLiteral(ZUMBAROK_HELP_DIR "/") + QLatin1String(name));
     if (shipped.open(QIODevice::ReadOnly))
       helps.append({QStringLiteral("shipped ") + QLatin1String(name), shipped.readAll(), {}, {}});
   }

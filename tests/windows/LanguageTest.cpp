@@ -471,8 +471,8 @@ void LanguageTest::helpFileNames() {
 // same links between them, the same tables, lists and examples, and no
 // Russian left in it.
 void LanguageTest::englishHelpHasTheRussianOnesParts() {
-  QFile ru(QStringLiteral(ZUMBAROK_SOURCE_DATA "/zumbhelp.hlp"));
-  QFile en(QStringLiteral(ZUMBAROK_SOURCE_DATA "/zumbhelp.en.hlp"));
+  QFile ru(QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp"));
+  QFile en(QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.en.hlp"));
   QVERIFY(ru.open(QIODevice::ReadOnly));
   QVERIFY(en.open(QIODevice::ReadOnly));
   const QString russian = QString::fromUtf8(ru.readAll());

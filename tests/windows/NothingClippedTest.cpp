@@ -249,6 +249,13 @@ void NothingClippedTest::everyTextFits() {
     QVERIFY2(Form1->StatusBar->SimpleText().endsWith(secret), qPrintable(where));
     clipped += Clipped(Form1, where);
     clipped += LogsClipped(n, where);
+    // The computer's number, shown while Shift+Alt+H is held.
+    SplitNumber(WidestNumber(Form1->Label1->fontMetrics(), n).toInt(), n, Engine->ComputerSecret);
+    const auto chord = Qt::ShiftModifier | Qt::AltModifier;
+    QTest::keyPress(Form1, Qt::Key_H, chord);
+    QVERIFY2(Form1->Label1->isVisible(), qPrintable(where));
+    clipped += Clipped(Form1, where + QStringLiteral(", the computer's number shown"));
+    QTest::keyRelease(Form1, Qt::Key_H, chord);
     EnterGameOverState();
     clipped += Clipped(Form1, where + QStringLiteral(", game over"));
   }
