@@ -8,9 +8,11 @@
 #include "GameWindows.h"
 #include "Guards.h"
 #include "PlayerNameFile.h"
+#include "Running.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
+  const TRunningMark running;
   TQtApplication qt(argc, argv);
   TApplication application;
   try {

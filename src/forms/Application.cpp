@@ -83,13 +83,38 @@ class DeferredIcon : public QIconEngine {
   bool made_ = false;
 };
 
-// Fusion everywhere, without the menu bar's lone-Alt navigation (rule 8):
-// only F10 selects the menu bar (rule 13, its second half); a menu's arrow
-// keys stop at its items that are not available as well, framed when
+// The platform's own style underneath, as the build names it (the native
+// one on Windows, Fusion elsewhere), or Fusion should that one be missing.
+QStyle* PlatformStyle() {
+  QStyle* style = QStyleFactory::create(QStringLiteral(ZUMBAROK_PLATFORM_STYLE));
+  return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The platform's style, without the menu bar's lone-Alt navigation (rule
+// 8): only F10 selects the menu bar (rule 13, its second half); a menu's
+// arrow keys stop at its items that are not available as well, framed when
 // reached.
 class GameStyle : public QProxyStyle {
  public:
-  GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  GameStyle()
+      : QProxyStyle(PlatformStyle()),
+        themedFields_(baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0),
+        themeFieldColour_(baseStyle()->standardPalette().color(QPalette::Base)) {}
+  // The native style draws an edit field as the system's theme has it,
+  // whatever the palette says: right in the system's own scheme, but in
+  // another one (a dark or high-contrast palette) the text, coloured for
+  // that palette, would not read on it.  There the field takes the
+  // palette's colour inside the style's frame, as Fusion always draws it.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_PanelLineEdit && themedFields_ &&
+        option->palette.color(QPalette::Base) != themeFieldColour_) {
+      painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
+      QProxyStyle::drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
   // Made as they are first drawn; the base style's icon for a control does
   // not depend on the control.
   QIcon standardIcon(StandardPixmap which, const QStyleOption*, const QWidget*) const override {
@@ -104,7 +129,7 @@ class GameStyle : public QProxyStyle {
     if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
     return QProxyStyle::styleHint(hint, option, widget, data);
   }
-  // Fusion highlights a menu of the menu bar only while it is open or
+  // Neither style highlights a menu of the menu bar unless it is open or
   // pressed; the menu that F10 selected is highlighted as well.
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
@@ -118,9 +143,9 @@ class GameStyle : public QProxyStyle {
       }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
-    // Fusion marks no item the arrow keys reached that is not available;
-    // it keeps its grey text inside a frame of the highlight's colour, so
-    // the eye, too, sees where the keys are.
+    // Neither style marks an item the arrow keys reached that is not
+    // available; it keeps its grey text inside a frame of the highlight's
+    // colour, so the eye, too, sees where the keys are.
     if (element == CE_MenuItem && (option->state & State_Selected) &&
         !(option->state & State_Enabled)) {
       painter->save();
@@ -130,6 +155,10 @@ class GameStyle : public QProxyStyle {
       painter->restore();
     }
   }
+
+ private:
+  const bool themedFields_;
+  const QColor themeFieldColour_;
 };
 
 }  // namespace

@@ -295,6 +295,11 @@ void ReactivationTest::helpStaysUsableBesideADialog() {
   driver.WhenActive(PropertiesBox, [&] {
     QScrollBar* bar = viewer->Browser()->verticalScrollBar();
     check(bar->maximum() > 0, "the page is longer than the window");
+    if (bar->maximum() <= 0)  // what it shows instead
+      failures << QStringLiteral("  the help shows %1 characters, %2 px high: \"%3\"")
+                      .arg(viewer->Browser()->document()->characterCount())
+                      .arg(viewer->Browser()->document()->size().height())
+                      .arg(viewer->Browser()->toPlainText().left(120));
     // The game's windows are blocked: the main window takes no key and no
     // click.
     QTest::keyClick(Form1->windowHandle(), Qt::Key_F2);
