@@ -49,11 +49,10 @@ TAboutBox::TAboutBox() : TForm(tr("О программе"), 242, 164) {
   Bevel1->setLineWidth(1);
   Bevel1->setMidLineWidth(0);
 
+  // Its own font, larger and bold, is given when the box is first shown
+  // (showEvent): measuring text in it loads a face of its own, and the start
+  // need not pay for that before the main window is drawn.
   Label1 = new TLabel(c, tr("Зумбарок"), 66, 16, 0, 20, true);
-  QFont title = DesignFont(true);
-  title.setPixelSize(16);
-  Label1->setFont(title);
-  Label1->SetCaption(Label1->Caption());  // sizes itself again, in its own font
 
   Label2 = new TLabel(c, tr("Версия 1.2"), 142, 40, 55, 13, true);
   Label4 = new TLabel(c, tr("14 октября 2000 г."), 134, 72, 94, 13, true);
@@ -73,6 +72,17 @@ TAboutBox::TAboutBox() : TForm(tr("О программе"), 242, 164) {
 
   BitBtn1->OnClick = [this](QObject* s) { BitBtn1Click(s); };
   DescribeDialog(this, {Label1->Caption(), Label2->Caption(), Label4->Caption(), Label5->Caption()});
+}
+
+void TAboutBox::showEvent(QShowEvent* e) {
+  if (!titleFont_) {
+    titleFont_ = true;
+    QFont title = DesignFont(true);
+    title.setPixelSize(16);
+    Label1->setFont(title);
+    Label1->SetCaption(Label1->Caption());  // sizes itself again, in its own font
+  }
+  TForm::showEvent(e);
 }
 
 void TAboutBox::BitBtn1Click(QObject*) {

@@ -28,8 +28,13 @@ class TAboutBox : public TForm {
   QFrame* Bevel1;    // the frame around the icon and the texts
   TButton* BitBtn1;  // "OK", the default button
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void BitBtn1Click(QObject* sender);
+
+  bool titleFont_ = false;  // the title is in its own font
 };
 
 extern TAboutBox* AboutBox;

@@ -7,11 +7,12 @@
 // keeps one face per family and style, and which of two faces of the same
 // family and style it keeps (the system's Liberation Sans 1.07 on Debian,
 // or a font a desktop calls so) depends on the order in which its font
-// database happens to be filled.  The name is changed in the registered
-// copy only: the files the game carries are the originals.
+// database happens to be filled.  The files in data/fonts/ are the
+// originals; the build renames them (FontFile.h, data/renamefont.cpp) and
+// the resources hold the renamed copies, so the start registers them as
+// they are stored, without copying or rewriting 800 KB first.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // The family of the game's font, registered with the font database at the
@@ -19,14 +20,5 @@
 QString GameFontFamily();
 
 // The game's font files in the resources, regular and bold.
-inline constexpr const char* kGameFontFiles[] = {":/fonts/LiberationSans-Regular.ttf",
-                                                 ":/fonts/LiberationSans-Bold.ttf"};
-
-// The table `tag` ("name", "hmtx", …) of a TrueType font file; empty when
-// the file has none or is not one.
-QByteArray FontTable(const QByteArray& font, const char (&tag)[5]);
-
-// A copy of a TrueType font file whose naming table calls it `family` (its
-// style, Regular or Bold, kept); empty when the file is not one that can be
-// renamed.
-QByteArray RenamedFont(const QByteArray& font, const QString& family);
+inline constexpr const char* kGameFontFiles[] = {":/fonts/ZumbarokSans-Regular.ttf",
+                                                 ":/fonts/ZumbarokSans-Bold.ttf"};

@@ -168,6 +168,8 @@ int Report(int argc, char** argv) {
   // Qt's own catalogue: the text of its standard Cancel button.
   report[QStringLiteral("qt")] = QCoreApplication::translate("QPlatformTheme", "Cancel");
 
+  // The box's texts as it shows them, the title in its own font.
+  AboutBox->show();
   QJsonArray texts;
   QJsonArray clipped;
   const QRect inside = AboutBox->Bevel1->geometry().adjusted(1, 1, -1, -1);
@@ -187,6 +189,7 @@ int Report(int argc, char** argv) {
       {QStringLiteral("icon"), AboutBox->Image1->accessibleName()},
       {QStringLiteral("clipped"), clipped},
   };
+  AboutBox->hide();
 
   auto* viewer = new THelpViewer(AboutBox);
   viewer->Load(QStringLiteral("no-such-help.hlp"));

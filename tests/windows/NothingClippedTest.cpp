@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+#include "FontFile.h"
 #include "GameFont.h"
 #include "Logging.h"
 #include "WindowFixture.h"
