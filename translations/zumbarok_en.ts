@@ -220,7 +220,7 @@ These places were searched:
         <translation>the file is protected from writing; remove its protection</translation>
     </message>
     <message>
-        <source>браузер не даёт этой странице хранить данные, и после её закрытия имя забудется</source>
+        <source>браузер не дает этой странице хранить данные, и после ее закрытия имя забудется</source>
         <translation>the browser does not let this page keep data, and the name will be forgotten once the page is closed</translation>
     </message>
     <message>

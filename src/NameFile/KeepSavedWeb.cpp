@@ -28,7 +28,7 @@ std::optional<QString> KeepSaved(const QByteArray&) {
   if (StartKeepingSaved() == 0) return std::nullopt;
   return QCoreApplication::translate(
       "PlayerNameFile",
-      "браузер не даёт этой странице хранить данные, и после её закрытия имя забудется");
+      "браузер не дает этой странице хранить данные, и после ее закрытия имя забудется");
 }
 
 }  // namespace name_file_system

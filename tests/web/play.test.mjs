@@ -43,7 +43,7 @@ async function withGame(options, play) {
 
 const ru = {
   newGame: /^Новая игра, 4 цифры\. Вы загадали 1 2 3 4\. Ваш ход\.$/,
-  move: /^Ход (\d+)\. (.+?): ((?:\d ){3}\d), быков (\d), коров (\d)\. (.+?): ((?:\d ){3}\d), быков (\d), коров (\d)\.$/,
+  move: /^Ход (\d+)\. (.+?), ((?:\d ){3}\d), быков (\d), коров (\d)\. (.+?), ((?:\d ){3}\d), быков (\d), коров (\d)\.$/,
   endings: ['Поражение...', 'Победа!', 'Ничья.'],
 };
 
@@ -231,8 +231,8 @@ test('where the browser keeps no data the player is told that the name will be f
   await withGame({ before: refuseStorage }, async game => {
     const { page } = game;
     assert.equal(await saveName(game, 'Гость'),
-                 'Имя Гость не сохранено: браузер не даёт этой странице хранить данные, ' +
-                 'и после её закрытия имя забудется. Оно действует до выхода из игры.');
+                 'Имя Гость не сохранено, браузер не дает этой странице хранить данные, ' +
+                 'и после ее закрытия имя забудется. Оно действует до выхода из игры.');
     // The message box over the game, the settings closed; its OK, and the
     // game goes on with the name, its keys back without a click.
     await waitForWindow(page, 'Зумбарок');
@@ -316,7 +316,9 @@ test('F1 to F4 and F10 are the game\'s keys, not the browser\'s', async () => {
     // browser's things.
     await page.keyboard.press('F4');
     await page.keyboard.press('F1');
-    await page.waitForFunction(() => window.zumbarokKeys.length >= 6);
+    // Each key is noted a moment after it arrives: the last one pressed
+    // is waited for.
+    await page.waitForFunction(() => window.zumbarokKeys.some(([k]) => k === 'F1'));
     const keys = await page.evaluate(() => window.zumbarokKeys);
     for (const key of ['F1', 'F2', 'F3', 'F4', 'F10'])
       assert.ok(keys.some(([k, prevented]) => k === key && prevented), `${key} reached the browser`);
