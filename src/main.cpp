@@ -6,10 +6,13 @@
 #include "Application.h"
 #include "GameWindows.h"
 #include "Guards.h"
+#include "Help.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
   TQtApplication qt(argc, argv);
+  // The same executable is the help viewer, in a process of its own.
+  if (IsHelpViewerCall(argc, argv)) return RunHelpViewer();
   TApplication application;
   try {
     Application->Initialize();
