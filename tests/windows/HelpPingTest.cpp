@@ -224,7 +224,7 @@ void HelpPingTest::gameAnswersWhateverTheViewerDoes() {
   };
 
   f1();
-  QVERIFY(answers(2500));
+  QVERIFY(answers(1500));
   if (fate == u"never starts") {
     // (A child that could not start the program ends at once.)
     const auto noViewer = [&] {
