@@ -970,25 +970,23 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   THelpLauncher* launcher = Launcher();
   QVERIFY(launcher != nullptr);
   if (!hanging.isEmpty()) QVERIFY2(fs.WaitFor(hanging.toStdString() + " hang", 10000), fs.Log().c_str());
-  // F1 again and again, the viewer replaced meanwhile: each answered at
+  // F1 again once the viewer's time is up: it is replaced, answered at
   // once, and no thread more.
-  for (int i = 0; i < 2; ++i) {
-    QTest::qWait(answer / 2 + 50);
-    QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
-  }
+  QTest::qWait(answer + 50);
+  QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
   QCOMPARE(ThreadCount(), threads);
   QCOMPARE(GameState(), before);
   QVERIFY(BackToGame());
   Type(QStringLiteral("2"));
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
 
-  // The disk answers again: F1 shows the help, by the viewer that was
-  // waiting or by one in its place.
-  fs.SetRules("");
-  QTest::qWait(answer + 50);
+  // The disk answers again: the viewer that was waiting shows the help,
+  // and answers F1.
   QSignalSpy shown(launcher, &THelpLauncher::ViewerShown);
-  Press(Qt::Key_F1);
+  fs.SetRules("");
   QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0 && launcher->Answered(), 10000);
+  Press(Qt::Key_F1);
+  QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 1 && launcher->Answered(), 10000);
   QVERIFY(Alive(launcher->ViewerId()));
 #endif
 }
