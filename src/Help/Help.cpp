@@ -78,6 +78,11 @@ QString& THelpLauncher::Program() {
   return program;
 }
 
+std::chrono::milliseconds& THelpLauncher::AnswerTime() {
+  static std::chrono::milliseconds answer = kHelpViewerAnswer;
+  return answer;
+}
+
 qint64 THelpLauncher::ViewerId() const {
   return viewer_ != nullptr ? viewer_->processId() : 0;
 }
@@ -85,7 +90,7 @@ qint64 THelpLauncher::ViewerId() const {
 void THelpLauncher::Show(const QString& helpFile) {
   if (viewer_ != nullptr) {
     const bool late = waiting_.isValid() &&
-                      waiting_.elapsed() >= kHelpViewerAnswer.count();
+                      waiting_.elapsed() >= AnswerTime().count();
     if (!late) {
 #ifdef Q_OS_WIN
       // The viewer may bring its window to the front: it is the player's

@@ -53,6 +53,9 @@ class THelpLauncher : public QObject {
   // The program started as the viewer, with kHelpViewerOption: this
   // executable, unless a test put another in its place.
   static QString& Program();
+  // How long a viewer may take to answer: kHelpViewerAnswer, unless a test
+  // that replaces viewers on a disk it simulates shortened it.
+  static std::chrono::milliseconds& AnswerTime();
 
   // The viewer's process id; 0 while there is none.
   qint64 ViewerId() const;

@@ -234,9 +234,12 @@ class AboutHelpTest : public QObject {
   void cleanup() { shownViewer.reset(); }
 };
 
-// The viewer started is the game built beside this test.
+// The viewer started is the game built beside this test; a viewer that
+// does not answer is replaced after a quarter of a second, so that no test
+// waits a real second for the disk it simulates.
 void AboutHelpTest::initTestCase() {
   THelpLauncher::Program() = QStringLiteral(ZUMBAROK_GAME);
+  THelpLauncher::AnswerTime() = std::chrono::milliseconds(250);
 }
 
 void AboutHelpTest::aboutBoxAsDesigned() {
@@ -506,7 +509,7 @@ void AboutHelpTest::viewerEndsWhenTheGameIsGone() {
 // Whatever becomes of the viewer, the game answers within a second and
 // plays on: a viewer killed is started again on the next F1; one that stops
 // answering (stopped, here) is ended and replaced on the first F1 after
-// kHelpViewerAnswer.  (One that cannot be started: ReactivationTest, which
+// its answer time.  (One that cannot be started: ReactivationTest, which
 // runs on Windows too.)
 void AboutHelpTest::gameOutlivesItsViewer_data() {
   QTest::addColumn<QString>("fate");
@@ -521,7 +524,7 @@ void AboutHelpTest::gameOutlivesItsViewer() {
   QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Страница")));
   fx.Play(4);
   Type(QStringLiteral("1"));
-  const int answer = int(kHelpViewerAnswer.count());
+  const int answer = int(THelpLauncher::AnswerTime().count());
 
   Press(Qt::Key_F1);
   THelpLauncher* launcher = Launcher();
@@ -963,7 +966,7 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   Type(QStringLiteral("1"));
   const QString before = GameState();
   const int threads = ThreadCount();
-  const int answer = int(kHelpViewerAnswer.count());
+  const int answer = int(THelpLauncher::AnswerTime().count());
 
   fs.SetRules(rule.toStdString() + "\n");
   QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
