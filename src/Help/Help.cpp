@@ -186,6 +186,11 @@ bool IsHelpViewerCall(int argc, char** argv) {
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The game's process, once the viewer knows its window.
+DWORD gameProcess = 0;
+#endif
+
 // Puts the viewer's window in the game window's keeping: transient for it
 // on X11, owned by it on Windows, so that it stays above the game and goes
 // down with it.  (Qt marks only dialogs and tool windows transient, and
@@ -195,6 +200,8 @@ void BelongTo(QWidget* viewer, quint64 owner) {
   const WId self = viewer->winId();
 #ifdef Q_OS_WIN
   ::SetWindowLongPtrW(reinterpret_cast<HWND>(self), GWLP_HWNDPARENT, LONG_PTR(owner));
+  ::GetWindowThreadProcessId(reinterpret_cast<HWND>(owner), &gameProcess);
+  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
 #elif defined(ZUMBAROK_HAVE_XCB)
   if (QGuiApplication::platformName() != u"xcb") return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -228,6 +235,11 @@ void RaiseViewer(QWidget* viewer) {
   viewer->show();
   viewer->raise();
   viewer->activateWindow();
+#ifdef Q_OS_WIN
+  // The game may take the foreground back from its viewer, as a click on
+  // it would.
+  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
+#endif
 }
 
 namespace {

@@ -420,8 +420,11 @@ void ReactivationTest::helpThatDoesNotStartIsSaidInWords() {
   Press(Qt::Key_F1);
   QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
   QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-  QVERIFY2(errors[0].startsWith(QStringLiteral("Справка не открылась: не удалось запустить ")),
-           qPrintable(errors[0]));
+  // In the game's language, naming the program.
+  const QString said =
+      QCoreApplication::translate("Help", "Справка не открылась: не удалось запустить %1 (%2).")
+          .arg(QDir::toNativeSeparators(THelpLauncher::Program()), QStringLiteral("\x01"));
+  QVERIFY2(errors[0].startsWith(said.section(u'\x01', 0, 0)), qPrintable(errors[0]));
   QCOMPARE(Launcher()->ViewerId(), 0);
   QVERIFY(MainWindowActive());
   Type(QStringLiteral("12"));
