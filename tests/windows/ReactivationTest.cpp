@@ -74,7 +74,7 @@ bool XDo(const QStringList& arguments) {
 // The window of the viewer's process.
 QString ViewerWindow(qint64 pid) {
   QString window;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         QProcess search;
         search.start(QStringLiteral("xdotool"), {QStringLiteral("search"),
