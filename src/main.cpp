@@ -9,11 +9,14 @@
 #include "Guards.h"
 #include "PlayerNameFile.h"
 #include "Running.h"
+#include "Help.h"
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
   const TRunningMark running;
   TQtApplication qt(argc, argv);
+  // The same executable is the help viewer, in a process of its own.
+  if (IsHelpViewerCall(argc, argv)) return RunHelpViewer();
   TApplication application;
   try {
     Application->Initialize();

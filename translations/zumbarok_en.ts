@@ -59,10 +59,6 @@
         <translation>it is not UTF-8 text</translation>
     </message>
     <message>
-        <source>в нем таблицы, списки или цитаты вложены глубже %1 уровней</source>
-        <translation>its tables, lists or quotations are nested more than %1 levels deep</translation>
-    </message>
-    <message>
         <source>он лежит не в папке справки</source>
         <translation>it is outside the help&apos;s folder</translation>
     </message>
@@ -97,24 +93,8 @@ These places were searched:
         <translation>The help file %1 cannot be shown: %2.</translation>
     </message>
     <message>
-        <source>диск не отвечает</source>
-        <translation>the disk is not answering</translation>
-    </message>
-    <message>
-        <source>в нем больше %1 картинок</source>
-        <translation>it has more than %1 pictures</translation>
-    </message>
-    <message>
-        <source>в нем элементы разметки вложены глубже %1 уровней</source>
-        <translation>its markup elements are nested more than %1 levels deep</translation>
-    </message>
-    <message>
-        <source>в нем больше %1 элементов разметки</source>
-        <translation>it has more than %1 markup elements</translation>
-    </message>
-    <message>
-        <source>Файл справки %1 не найден: %2.</source>
-        <translation>The help file %1 cannot be found: %2.</translation>
+        <source>Справка не открылась: не удалось запустить %1 (%2).</source>
+        <translation>The help did not open: %1 could not be started (%2).</translation>
     </message>
 </context>
 <context>

@@ -1,342 +1,372 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Help.h"
 
-#include <QBuffer>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
-#include <utility>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <memory>
 
-#include "FileTrouble.h"
-#include "Accessibility.h"
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+#ifdef ZUMBAROK_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+#include "Application.h"
 #include "Form.h"
+#include "Guards.h"
+#include "HelpViewer.h"
 #include "Logging.h"
-#include "ReadForHelp.h"
-
-// ---------------------------------------------------------------------------
-// The help's browser
-
-THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
-  // Read by a screen reader from its first line, line by line as the page
-  // has its lines, its dashes and quotation marks as pauses.
-  ReadAsPage(this);
-  // The sizes of the pictures are collected again once the page changes
-  // (before it is laid out again).
-  connect(document(), &QTextDocument::contentsChange, this, [this] { shownSizesKnown_ = false; });
-  // Links are followed here, never by the desktop's URL opener.
-  setOpenExternalLinks(false);
-  setOpenLinks(false);
-  // A caret the keyboard moves, line by line, that a screen reader follows;
-  // Tab still goes from link to link.
-  setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
-  connect(this, &QTextBrowser::anchorClicked, this, &THelpBrowser::FollowLink);
-}
-
-// The local file that a URL of the help names, before links are followed:
-// names reach here resolved against the document's base URL, and one that
-// is still relative is resolved against the folder all the same.  Empty
-// for a URL that is no local file.
-static QString LocalFileIn(const QString& folder, const QUrl& url) {
-  if (folder.isEmpty()) return {};
-  const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-  const QUrl full = url.isRelative() ? QUrl::fromLocalFile(prefix).resolved(url) : url;
-  return full.isLocalFile() ? full.toLocalFile() : QString();
-}
-
-static QString FolderPrefix(const QString& folder) {
-  return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-// A place in this page scrolls there; anything else is opened as a page of
-// the help, where loadResource decides what may be shown.
-void THelpBrowser::FollowLink(const QUrl& link) {
-  const QUrl target = source().isEmpty() ? link : source().resolved(link);
-  if (target.adjusted(QUrl::RemoveFragment) == source().adjusted(QUrl::RemoveFragment) &&
-      target.hasFragment()) {
-    scrollToAnchor(target.fragment());
-    return;
-  }
-  setSource(target);
-}
-
-QImage THelpBrowser::MissingPicture() {
-  QImage mark(16, 16, QImage::Format_ARGB32);
-  mark.fill(Qt::transparent);
-  QPainter painter(&mark);
-  painter.setPen(Qt::gray);
-  painter.drawRect(0, 0, 15, 15);
-  painter.drawLine(0, 0, 15, 15);
-  painter.drawLine(0, 15, 15, 0);
-  return mark;
-}
 
 namespace {
 
-// A side the page gives a picture, as a size it may be decoded at: none (0)
-// unless it is a positive number; never more than the largest picture the
-// help decodes, which is no smaller than a picture it shows.
-qreal ShownSide(qreal side) {
-  if (!std::isfinite(side) || side <= 0) return 0;
-  return std::min(side, qreal(kHelpPictureSide));
+const QString kOwnerOption = QStringLiteral("help-owner");
+const QString kPlaceOption = QStringLiteral("help-place");
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The game's side
+
+namespace {
+
+// The viewers ended that have not gone yet.  A process stuck in the kernel
+// (on a disk that does not answer) does not end even when killed, and
+// QProcess waits for its process to end when it is destroyed: so a viewer's
+// QProcess is destroyed only once the viewer has gone, and those still there
+// when the game ends are left as they are (kept here, reachable).
+QList<QProcess*>& Abandoned() {
+  static auto* abandoned = new QList<QProcess*>;
+  return *abandoned;
+}
+
+void Abandon(QProcess* process) {
+  process->disconnect();
+  process->kill();
+  process->setParent(nullptr);
+  Abandoned().append(process);
+  QObject::connect(process, &QProcess::finished, process, [process] {
+    Abandoned().removeOne(process);
+    process->deleteLater();
+  });
 }
 
 }  // namespace
 
-// The size the page gives a picture (its width and height attributes), each
-// side 0 where it gives none.  Collected for every picture of the page in
-// one pass over the page, the first time a picture is asked for after the
-// page changed: Qt asks for each picture as it lays the page out.
-QSizeF THelpBrowser::ShownSize(const QUrl& name) {
-  if (!shownSizesKnown_) {
-    shownSizes_.clear();
-    const QTextDocument* doc = document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextCharFormat format = it.fragment().charFormat();
-        if (!format.isImageFormat()) continue;
-        const QTextImageFormat image = format.toImageFormat();
-        const QUrl url = doc->baseUrl().resolved(QUrl(image.name()));
-        if (shownSizes_.contains(url)) continue;
-        const QSizeF shown(ShownSide(image.width()), ShownSide(image.height()));
-        if (shown.width() > 0 || shown.height() > 0) shownSizes_.insert(url, shown);
-      }
+THelpLauncher::THelpLauncher(QWidget* owner) : QObject(owner), owner_(owner) {}
+
+THelpLauncher::~THelpLauncher() {
+  End();
+}
+
+QString& THelpLauncher::Program() {
+  static QString program = QCoreApplication::applicationFilePath();
+  return program;
+}
+
+std::chrono::milliseconds& THelpLauncher::AnswerTime() {
+  static std::chrono::milliseconds answer = kHelpViewerAnswer;
+  return answer;
+}
+
+qint64 THelpLauncher::ViewerId() const {
+  return viewer_ != nullptr ? viewer_->processId() : 0;
+}
+
+void THelpLauncher::Show(const QString& helpFile) {
+  if (viewer_ != nullptr) {
+    const bool late = waiting_.isValid() &&
+                      waiting_.elapsed() >= AnswerTime().count();
+    if (!late) {
+#ifdef Q_OS_WIN
+      // The viewer may bring its window to the front: it is the player's
+      // F1 that asks for it.
+      ::AllowSetForegroundWindow(DWORD(viewer_->processId()));
+#endif
+      if (viewer_->state() == QProcess::Running) viewer_->write("show\n");
+      if (!waiting_.isValid()) waiting_.start();
+      return;
     }
-    shownSizesKnown_ = true;
+    qCDebug(lcHelp) << "the help viewer" << ViewerId() << "did not answer: replaced";
+    End();
   }
-  return shownSizes_.value(name);
+  Start(helpFile);
 }
 
-QImage THelpBrowser::LoadPicture(QByteArray bytes, const QString& path, const QUrl& name) {
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer);
-  // The size is read from the file's header, before anything is decoded.
-  const QSize natural = reader.size();
-  if (natural.isEmpty() || natural.width() > kHelpPictureSide ||
-      natural.height() > kHelpPictureSide ||
-      qint64(natural.width()) * natural.height() * 4 > kHelpPictureBytes) {
-    qCDebug(lcHelp).noquote() << "picture" << path << "refused: its size is" << natural;
-    return MissingPicture();
-  }
-  // Decoded at the size the page shows it (at the screen's resolution), never
-  // larger than the picture is.  The sides are at most kHelpPictureSide, so
-  // that every product here is a small finite number.
-  QSizeF shown = ShownSize(name);
-  if (shown.width() > 0 || shown.height() > 0) {
-    if (shown.width() <= 0) shown.setWidth(natural.width() * shown.height() / natural.height());
-    if (shown.height() <= 0) shown.setHeight(natural.height() * shown.width() / natural.width());
-    const qreal ratio = std::clamp(devicePixelRatioF(), qreal(1), qreal(16));
-    const qreal w = shown.width() * ratio;
-    const qreal h = shown.height() * ratio;
-    if (w < natural.width() && h < natural.height())
-      reader.setScaledSize(QSize(std::max(1, qCeil(w)), std::max(1, qCeil(h))));
-  }
-  const QString key = path + u'@' + QString::number(reader.scaledSize().width()) + u'x' +
-                      QString::number(reader.scaledSize().height());
-  // The bytes are at most kHelpSizeLimit: their digest costs little beside
-  // the decoding it saves.
-  const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-  if (const auto it = pictures_.constFind(key); it != pictures_.constEnd()) {
-    if (it->Digest == digest) return it->Image;
-    // The file has changed since: its old copy goes.
-    pictureBytes_ -= it->Image.sizeInBytes();
-    pictures_.erase(it);
-  }
-  const qint64 cost = reader.scaledSize().isValid()
-                          ? qint64(reader.scaledSize().width()) * reader.scaledSize().height() * 4
-                          : qint64(natural.width()) * natural.height() * 4;
-  if (pictureBytes_ + cost > kHelpPicturesBytes) {
-    qCDebug(lcHelp).noquote() << "picture" << path << "refused: the viewer's pictures would take"
-                              << pictureBytes_ + cost << "bytes";
-    return MissingPicture();
-  }
-  QImage picture = reader.read();
-  if (picture.isNull()) return MissingPicture();
-  pictureBytes_ += picture.sizeInBytes();
-  pictures_.insert(key, {digest, picture});
-  return picture;
+QPoint HelpPlace(const QWidget* owner) {
+  return owner->window()->frameGeometry().topLeft() + QPoint(40, 40);
 }
 
-QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
-  const bool page = type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource;
-  // Every page is a fresh try of the disk; its pictures and style sheets
-  // are not tried once one of them found the disk not answering.
-  if (page) stalled_ = false;
-  // The document THelpViewer has just read and checked: not read again.
-  if (page && !prefetchedPath_.isEmpty() && name == QUrl::fromLocalFile(prefetchedPath_)) {
-    prefetchedPath_.clear();
-    return std::exchange(prefetchedText_, QString());
-  }
-  if (!page && stalled_)
-    return type == QTextDocument::ImageResource ? QVariant(MissingPicture()) : QVariant(QString());
-  const QString local = LocalFileIn(folder_, name);
-  const QString prefix = FolderPrefix(folder_);
-  std::optional<THelpRead> read;
-  if (!local.isEmpty()) {
-    read = ReadForHelp(local, prefix);
-    if (!read.has_value()) stalled_ = true;
-  }
-  QString why;
-  if (local.isEmpty() ||
-      (read.has_value() && (read->Real.isEmpty() || !read->Real.startsWith(prefix))))
-    why = name.isLocalFile() || name.isRelative()
-              ? QCoreApplication::translate("Help", "он лежит не в папке справки")
-              : QCoreApplication::translate("Help", "справка открывает только свои страницы");
-  else if (!read.has_value())
-    why = NotAnswering();
+void THelpLauncher::Start(const QString& helpFile) {
+  const QWidget* window = owner_->window();
+  const QPoint place = HelpPlace(window);
+  auto* viewer = new QProcess(this);
+  viewer_ = viewer;
+  viewer->setProgram(Program());
+  viewer->setArguments({kHelpViewerOption, QStringLiteral("--") + kOwnerOption,
+                        QString::number(quint64(window->winId())),
+                        QStringLiteral("--") + kPlaceOption,
+                        QStringLiteral("%1,%2").arg(place.x()).arg(place.y()),
+                        QStringLiteral("--"), helpFile});
+  // What the viewer logs goes where the game's own log goes, never into a
+  // buffer of the game's.
+  viewer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  connect(viewer, &QProcess::readyReadStandardOutput, this, &THelpLauncher::Read);
+  connect(viewer, &QProcess::finished, this, [this, viewer](int code, QProcess::ExitStatus how) {
+    qCDebug(lcHelp) << "the help viewer" << viewer->processId() << "ended:" << how << code;
+    if (viewer == viewer_) End();
+  });
+  connect(viewer, &QProcess::errorOccurred, this, [this, viewer](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || viewer != viewer_) return;
+    qCWarning(lcHelp).noquote() << "the help viewer did not start:" << viewer->errorString();
+    const QString program = QDir::toNativeSeparators(viewer->program());
+    const QString why = viewer->errorString();
+    End();
+    ShowErrorBox(owner_, Application != nullptr ? Application->Title() : QString(),
+                 QCoreApplication::translate("Help", "Справка не открылась: не удалось запустить "
+                                                     "%1 (%2).")
+                     .arg(program, why));
+  });
+  waiting_.start();
+  viewer->start();
+  qCDebug(lcHelp) << "the help viewer is starting:" << viewer->state();
+}
+
+void THelpLauncher::End() {
+  waiting_.invalidate();
+  QProcess* viewer = viewer_;
+  if (viewer == nullptr) return;
+  viewer_ = nullptr;
+  if (viewer->state() == QProcess::NotRunning)
+    viewer->deleteLater();
   else
-    why = WhyNotRead(read->File);
-  if (!why.isEmpty())
-    qCDebug(lcHelp).noquote() << "refused" << name.toDisplayString() << "(resource type" << type
-                              << "):" << why;
-  if (type == QTextDocument::ImageResource) {
-    // Decoded here, and never null: for a picture that it gets no image of,
-    // Qt would read the file by its name on its own, from anywhere.
-    return why.isEmpty() ? LoadPicture(std::move(read->File.Bytes), read->Real, name)
-                         : MissingPicture();
-  }
-  QString text;
-  if (why.isEmpty()) why = DecodeHelpText(read->File.Bytes, text);
-  if (why.isEmpty() && page) why = CheckHelpPage(text, type == QTextDocument::HtmlResource);
-  if (why.isEmpty()) return text;
-  qCDebug(lcHelp).noquote() << "not shown:" << name.toDisplayString() << ":" << why;
-  if (page)
-    return QCoreApplication::translate("Help", "<p>Файл %1 не показан: %2.</p>")
-        .arg((name.isLocalFile() ? ShownPath(name.toLocalFile()) : name.toDisplayString())
-                 .toHtmlEscaped(),
-             why);
-  return QString();  // a style sheet
+    Abandon(viewer);
+  emit ViewerGone();
 }
 
-void THelpBrowser::ShowDocument(const QString& real, const QString& text, bool html) {
-  SetFolder(QFileInfo(real).absolutePath());  // real is canonical: its folder is too
-  const QUrl url = QUrl::fromLocalFile(real);
-  prefetchedPath_ = real;
-  prefetchedText_ = text;
-  clearHistory();
-  if (source() == url)
-    reload();
-  else
-    setSource(url, html ? QTextDocument::HtmlResource : QTextDocument::MarkdownResource);
-  prefetchedPath_.clear();
-  prefetchedText_.clear();
+void THelpLauncher::Read() {
+  while (viewer_ != nullptr && viewer_->canReadLine()) {
+    const QByteArray line = viewer_->readLine(64).trimmed();
+    if (line == "shown") {
+      waiting_.invalidate();
+      emit ViewerShown();
+    }
+  }
+  // A line longer than any the viewer says is not kept.
+  if (viewer_ != nullptr && viewer_->bytesAvailable() > 64) viewer_->readAll();
+}
+
+THelpLauncher* ShowHelp(QWidget* owner, const QString& helpFile) {
+  auto* launcher = owner->findChild<THelpLauncher*>(QString(), Qt::FindDirectChildrenOnly);
+  if (launcher == nullptr) launcher = new THelpLauncher(owner);
+  launcher->Show(helpFile);
+  return launcher;
 }
 
 // ---------------------------------------------------------------------------
-// The help's window
+// The viewer's side
 
-THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setWindowTitle(QCoreApplication::translate("Help", "Зумбарок — справка"));
-  browser_ = new THelpBrowser(this);
-  browser_->setAccessibleName(QCoreApplication::translate("Help", "Справка"));
-  // The windows' design font is small for reading pages of text.
-  QFont reading = browser_->font();
-  reading.setPixelSize(14);
-  browser_->setFont(reading);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(browser_);
-  setFocusProxy(browser_);
-  resize(620, 480);
+bool IsHelpViewerCall(int argc, char** argv) {
+  return argc > 1 && QString::fromLocal8Bit(argv[1]) == kHelpViewerOption;
 }
 
-void THelpViewer::ShowMessage(const QString& text) {
-  browser_->SetFolder(QString());
-  browser_->clearHistory();
-  browser_->document()->setBaseUrl(QUrl());
-  browser_->setPlainText(text);
+namespace {
+
+#ifdef Q_OS_WIN
+// The game's process, once the viewer knows its window.
+DWORD gameProcess = 0;
+#endif
+
+// Puts the viewer's window in the game window's keeping: transient for it
+// on X11, owned by it on Windows, so that it stays above the game and goes
+// down with it.  (Qt marks only dialogs and tool windows transient, and
+// only for a window of its own process.)
+void BelongTo(QWidget* viewer, quint64 owner) {
+  if (owner == 0) return;
+  const WId self = viewer->winId();
+#ifdef Q_OS_WIN
+  ::SetWindowLongPtrW(reinterpret_cast<HWND>(self), GWLP_HWNDPARENT, LONG_PTR(owner));
+  ::GetWindowThreadProcessId(reinterpret_cast<HWND>(owner), &gameProcess);
+  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
+#elif defined(ZUMBAROK_HAVE_XCB)
+  if (QGuiApplication::platformName() != u"xcb") return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  const xcb_window_t game = xcb_window_t(owner);
+  xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(self),
+                      XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &game);
+  xcb_flush(x11->connection());
+#else
+  Q_UNUSED(self);
+#endif
 }
 
-void THelpViewer::Load(const QString& helpFile) {
-  bool notAnswering = false;
-  const QString path = FindHelpFile(helpFile, &notAnswering);
-  if (notAnswering) {
-    qCDebug(lcHelp).noquote() << "looking for" << helpFile << ": the disk does not answer";
-    ShowMessage(QCoreApplication::translate("Help", "Файл справки %1 не найден: %2.")
-                    .arg(helpFile, NotAnswering()));
-    return;
+// Ends the viewer's loop when its window is closed.
+class TClosing : public QObject {
+ public:
+  explicit TClosing(QEventLoop* loop) : loop_(loop) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Close) loop_->quit();
+    return false;
   }
-  if (path.isEmpty()) {
-    qCDebug(lcHelp).noquote() << helpFile << "found nowhere";
-    QString text =
-        QCoreApplication::translate("Help", "Файл справки %1 не найден.\n\nОн искался здесь:\n")
-            .arg(helpFile);
-    for (const QString& place : HelpFileCandidates(helpFile))
-      text += QStringLiteral("  ") + ShownPath(place) + u'\n';
-    ShowMessage(text);
-    return;
-  }
-  // Read and checked here, once; the browser shows what was read, and Qt
-  // reads the page once, as it shows it.
-  QString why;
-  QString text;
-  const std::optional<THelpRead> read = ReadForHelp(path);
-  if (!read.has_value()) why = NotAnswering();
-  if (why.isEmpty()) why = WhyNotRead(read->File);
-  if (why.isEmpty() && read->Real.isEmpty()) why = QCoreApplication::translate("Help", "его нет");
-  if (why.isEmpty()) why = DecodeHelpText(read->File.Bytes, text);
-  const bool html = IsHtmlPage(text);
-  if (why.isEmpty()) why = CheckHelpPage(text, html);
-  if (!why.isEmpty()) {
-    qCDebug(lcHelp).noquote() << "help document" << path << "not shown:" << why;
-    ShowMessage(QCoreApplication::translate("Help", "Файл справки %1 не показан: %2.")
-                    .arg(ShownPath(path), why));
-    return;
-  }
-  // The document is HTML or Markdown.  What it refers to is looked for
-  // relative to where the file really is, and only there.  Every opening
-  // starts afresh from the document itself, whatever page was shown last.
-  browser_->ShowDocument(read->Real, text, html);
-}
 
-// Escape closes the viewer.  This is a convenience of our own help window,
-// not one of the game's key rules: the game's windows never see the key.
-void THelpViewer::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
+ private:
+  QEventLoop* loop_;
+};
 
-// The keyboard goes back to the window that opened the help.
-void THelpViewer::closeEvent(QCloseEvent* e) {
-  QWidget::closeEvent(e);
-  if (e->isAccepted() && parentWidget() != nullptr && parentWidget()->isVisible())
-    parentWidget()->activateWindow();
-}
+}  // namespace
 
-THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile) {
-  auto* viewer = owner->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
-  const bool fresh = viewer == nullptr || !viewer->isVisible();
-  if (viewer == nullptr) viewer = new THelpViewer(owner);
-  // The owner deletes the viewer, but the window system does not know the
-  // viewer as the owner's: a dialog shown modally over the game blocks the
-  // game's windows only, and the help stays usable beside it.
-  viewer->winId();
-  viewer->windowHandle()->setTransientParent(nullptr);
-  if (fresh) {
-    // A viewer that was closed reads the file again: it may have changed
-    // or appeared meanwhile.  An open one keeps its page and its place.
-    viewer->Load(helpFile);
-    // Beside the owner, a little down and to the right, within the screen.
-    PlaceWindow(viewer, owner->frameGeometry().topLeft() + QPoint(40, 40));
-  }
-  // A minimised viewer comes back as it was.
+void RaiseViewer(QWidget* viewer) {
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
-  ShowWindow(viewer);
+  viewer->show();
   viewer->raise();
   viewer->activateWindow();
-  return viewer;
+#ifdef Q_OS_WIN
+  // The game may take the foreground back from its viewer, as a click on
+  // it would.
+  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
+#endif
+}
+
+namespace {
+
+// The viewer's line to the game: its standard input and output.  Each line
+// the game sends is handed to `line`; `gone` is called once the game is
+// gone (the input's end, or an error reading it).
+class TGameLink : public QObject {
+ public:
+  TGameLink(std::function<void(const QByteArray&)> line, std::function<void()> gone)
+      : line_(std::move(line)), gone_(std::move(gone)) {
+#ifdef Q_OS_WIN
+    // An anonymous pipe cannot be waited on: it is looked at now and then.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { Take(); });
+    timer->start(50);
+#else
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { Take(); });
+#endif
+  }
+
+  void Say(const QByteArray& line) {
+    const QByteArray bytes = line + '\n';
+#ifdef Q_OS_WIN
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.constData(), DWORD(bytes.size()),
+                &written, nullptr);
+#else
+    // A few bytes to a pipe that the game reads: written whole at once.
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.constData(), bytes.size());
+#endif
+  }
+
+ private:
+  void Take() {
+    if (ended_) return;
+    char buffer[256];
+    qint64 n = -1;
+#ifdef Q_OS_WIN
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD available = 0;
+    if (!::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
+      n = 0;
+    } else if (available == 0) {
+      return;
+    } else {
+      DWORD got = 0;
+      n = ::ReadFile(input, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)
+              ? qint64(got)
+              : 0;
+    }
+#else
+    n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+#endif
+    if (n <= 0) {
+      ended_ = true;
+      gone_();
+      return;
+    }
+    pending_.append(buffer, n);
+    for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
+      const QByteArray line = pending_.left(end).trimmed();
+      pending_.remove(0, end + 1);
+      line_(line);
+    }
+    // No line the game says is this long.
+    if (pending_.size() > 64) pending_.clear();
+  }
+
+  std::function<void(const QByteArray&)> line_;
+  std::function<void()> gone_;
+  QByteArray pending_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+void OpenViewer(THelpViewer* viewer, const QString& helpFile, QPoint place) {
+  PlaceWindow(viewer, place);
+  viewer->Load(helpFile);
+  RaiseViewer(viewer);
+}
+
+int RunHelpViewer() {
+  TApplication application;
+  Application->Initialize();
+  // Nothing of the viewer's is to be kept: a signal to end ends it at once.
+  std::signal(SIGTERM, SIG_DFL);
+#ifndef Q_OS_WIN
+  std::signal(SIGHUP, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+#endif
+  QCommandLineParser parser;
+  parser.addOption({QStringList{QStringLiteral("help-viewer")}, QString()});
+  parser.addOption({QStringList{kOwnerOption}, QString(), QStringLiteral("window")});
+  parser.addOption({QStringList{kPlaceOption}, QString(), QStringLiteral("x,y")});
+  parser.addPositionalArgument(QStringLiteral("file"), QString());
+  if (!parser.parse(QCoreApplication::arguments()) || parser.positionalArguments().size() != 1) {
+    qCWarning(lcHelp).noquote() << "help viewer:" << parser.errorText();
+    return 2;
+  }
+  THelpViewer viewer;
+  const QStringList place = parser.value(kPlaceOption).split(u',');
+  OpenViewer(&viewer, parser.positionalArguments().constFirst(),
+             place.size() == 2 ? QPoint(place[0].toInt(), place[1].toInt()) : QPoint());
+  // After Qt has shown the window: on X11 showing it takes away a mark
+  // that Qt did not set itself.
+  BelongTo(&viewer, parser.value(kOwnerOption).toULongLong());
+
+  // While the game is there, the viewer answers its F1s; once it is gone
+  // (ended, crashed, killed), so is the viewer.  Closing the window ends
+  // the viewer too.
+  QEventLoop loop;
+  TGameLink* link = nullptr;
+  link = new TGameLink(
+      [&](const QByteArray& line) {
+        if (line != "show") return;
+        RaiseViewer(&viewer);
+        link->Say("shown");
+      },
+      [&] { loop.quit(); });
+  const std::unique_ptr<TGameLink> owned(link);
+  link->Say("shown");
+  TClosing closing(&loop);
+  viewer.installEventFilter(&closing);
+  loop.exec();
+  return 0;
 }

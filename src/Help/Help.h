@@ -1,109 +1,103 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The help's window, which shows the help document beside the game (found
-// as HelpFind.h says, read as HelpRead.h does).
+// The help, shown by a viewer that runs as a process of its own: this
+// executable started again with kHelpViewerOption.  The game starts it on
+// the first F1 and never waits on it: whatever the viewer does with a help
+// document (lays it out for minutes, crashes, hangs on a disk), the game's
+// window goes on answering.  Later F1s bring the same viewer forward; a
+// viewer that has not answered the F1 before within kHelpViewerAnswer is
+// ended and a new one started in its place; the viewer ends with the game,
+// and ends itself when the game is gone.  Its window belongs to the game's
+// where the platform allows (transient for it on X11, owned by it on
+// Windows), so that it stays beside the game.
+//
+// The two talk over the viewer's standard input and output, in lines: the
+// game says "show", the viewer answers "shown" each time it has shown itself
+// (and once when it first has).  The end of its input tells the viewer that
+// the game is gone.
 #pragma once
 
-#include <QHash>
-#include <QImage>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTextBrowser>
-#include <QUrl>
-#include <QWidget>
 
-#include "HelpFind.h"
-#include "HelpRead.h"
+#include <chrono>
 
-// The largest picture the help decodes, and the decoded bytes that all the
-// pictures a viewer keeps may take together: every picture it has decoded,
-// on any page, for as long as the viewer lives (a picture changed on the
-// disk takes the place of its old copy).  The help's own pictures are
-// icon-sized.
-inline constexpr int kHelpPictureSide = 2048;
-inline constexpr qint64 kHelpPictureBytes = 4 * 1024 * 1024;
-inline constexpr qint64 kHelpPicturesBytes = 16 * 1024 * 1024;
+class QPoint;
+class QProcess;
+class QWidget;
+class THelpViewer;
 
-// The browser of the help window.  What the help document refers to (images,
-// style sheets, other pages) is loaded only from regular files inside the
-// folder of the help document, read as ReadHelpFile does; anything else (another
-// folder, reached by an absolute path, by "..", or through a symbolic link;
-// a device; a URL that is not a local file) is refused.  A link is followed
-// only inside the help: nothing is ever handed to the desktop's URL opener.
-class THelpBrowser : public QTextBrowser {
+// The option that makes the game's executable the help viewer.
+inline const QString kHelpViewerOption = QStringLiteral("--help-viewer");
+
+// How long a viewer may take to answer an F1 before the next F1 replaces it.
+inline constexpr std::chrono::milliseconds kHelpViewerAnswer{1000};
+
+// The viewer of the game's window `owner`, made on the first ShowHelp and
+// owned by that window; ended when the window is destroyed.
+class THelpLauncher : public QObject {
   Q_OBJECT
 
  public:
-  explicit THelpBrowser(QWidget* parent);
+  explicit THelpLauncher(QWidget* owner);
+  ~THelpLauncher() override;
 
-  // The folder that the help document is in, and from which alone it may
-  // load (canonical: taken as it is, without asking the disk); empty while
-  // no document is shown, when nothing is loaded.  A file is inside it when
-  // its real place is, with links followed and ".." resolved.
-  void SetFolder(const QString& folder) { folder_ = folder; }
-  QString Folder() const { return folder_; }
+  // F1: shows the help file of that name in the viewer, starting one when
+  // there is none (or the one there did not answer), otherwise bringing it
+  // forward.  Returns at once.
+  void Show(const QString& helpFile);
 
-  QVariant loadResource(int type, const QUrl& name) override;
+  // The program started as the viewer, with kHelpViewerOption: this
+  // executable, unless a test put another in its place.
+  static QString& Program();
+  // How long a viewer may take to answer: kHelpViewerAnswer, unless a test
+  // that replaces viewers on a disk it simulates shortened it.
+  static std::chrono::milliseconds& AnswerTime();
 
-  // Shows the help document at `real` (canonical) whose text has been read
-  // and checked already: Qt reads it once, and the browser does not read
-  // the file again.
-  void ShowDocument(const QString& real, const QString& text, bool html);
+  // The viewer's process id; 0 while there is none.
+  qint64 ViewerId() const;
+  // Whether the viewer has answered every F1 so far.
+  bool Answered() const { return !waiting_.isValid(); }
 
-  // What a picture that is refused or cannot be decoded shows instead.
-  static QImage MissingPicture();
-
- private:
-  void FollowLink(const QUrl& link);
-  QImage LoadPicture(QByteArray bytes, const QString& path, const QUrl& name);
-  QSizeF ShownSize(const QUrl& name);
-
-  QString folder_;  // canonical
-  // The size each picture of the page is shown at, by URL; collected once
-  // per page.
-  QHash<QUrl, QSizeF> shownSizes_;
-  bool shownSizesKnown_ = false;
-  // The document's text, read by the viewer, for the browser to show.
-  QString prefetchedPath_;
-  QString prefetchedText_;
-  // The disk did not answer while this page was loading: its other pictures
-  // and style sheets are not asked for.
-  bool stalled_ = false;
-  // Every picture decoded, by file and decoded size, with a digest of the
-  // bytes it was decoded from: each is decoded once however often a page
-  // shows it or the viewer repaints it, and again once the file changes.
-  struct TDecodedPicture {
-    QByteArray Digest;
-    QImage Image;
-  };
-  QHash<QString, TDecodedPicture> pictures_;
-  qint64 pictureBytes_ = 0;  // the decoded bytes of pictures_ together
-};
-
-// The help document's window: a browser over the help file, owned by the
-// window that asked for it and closed with it, and usable while a dialog of
-// the game is shown modally.
-class THelpViewer : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit THelpViewer(QWidget* owner);
-
-  THelpBrowser* Browser() const { return browser_; }
-  // Shows the help file found by that name, from its start, or says inside
-  // the window that it is missing or why it cannot be shown.
-  void Load(const QString& helpFile);
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+ signals:
+  // The viewer said it is shown (tests wait for it).
+  void ViewerShown();
+  // The viewer is gone: closed, ended or replaced.
+  void ViewerGone();
 
  private:
-  void ShowMessage(const QString& text);
+  void Start(const QString& helpFile);
+  void End();
+  void Read();
 
-  THelpBrowser* browser_;
+  QWidget* owner_;
+  QPointer<QProcess> viewer_;
+  // Since when an F1 (or the start) waits for the viewer's answer; invalid
+  // while none does.
+  QElapsedTimer waiting_;
 };
 
-// Opens the help file in the viewer owned by `owner`, without blocking: the
-// first call makes the viewer, later calls bring the same one to the front,
-// restored if it was minimised.
-THelpViewer* ShowHelp(QWidget* owner, const QString& helpFile);
+// Opens the help file in the viewer of `owner`, without blocking (F1).
+THelpLauncher* ShowHelp(QWidget* owner, const QString& helpFile);
+
+// Where the viewer of the game's window `owner` opens: beside it, a little
+// down and to the right.
+QPoint HelpPlace(const QWidget* owner);
+
+// What the viewer's process does with its window as it starts: places it at
+// `place` (within the screen), shows the help file found by that name in it,
+// and brings it forward.
+void OpenViewer(THelpViewer* viewer, const QString& helpFile, QPoint place);
+
+// What the viewer's process does on a later F1: brings the viewer to the
+// front, restored if it was minimised.
+void RaiseViewer(QWidget* viewer);
+
+// Whether the process was started as the help viewer.
+bool IsHelpViewerCall(int argc, char** argv);
+// The viewer's process: shows the help and runs until its window is closed
+// or the game is gone.  Returns the process's exit status.
+int RunHelpViewer();

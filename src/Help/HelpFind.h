@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the help document: where a help file of a name is looked for, in
-// the game's language first.
+// the game's language first.  Places are bytes, as the system has them
+// (HelpRead.h).
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The name of the help file's translation into `language`: the language's
 // code before the name's last suffix ("zumbhelp.hlp" in English is
@@ -18,10 +20,8 @@ QString HelpFileInLanguage(const QString& helpFile, const QString& language);
 // another language than Russian (GameLanguage()), its translation
 // (HelpFileInLanguage) is looked for in all these places first, and the
 // Russian help after it.
-QStringList HelpFileCandidates(const QString& helpFile);
+QList<QByteArray> HelpFileCandidates(const QString& helpFile);
 // The first of the candidates that exists (whatever it is: the viewer says
 // why it cannot show something that is not a regular file); empty when there
 // is none.
-// The lookup waits for the disk at most kFileDeadline: when it does not
-// answer by then, *notAnswering is set and the result is empty.
-QString FindHelpFile(const QString& helpFile, bool* notAnswering = nullptr);
+QByteArray FindHelpFile(const QString& helpFile);

@@ -28,8 +28,13 @@ TSmallFile Failed(TSmallFile::Status state, int error = 0) {
 }  // namespace
 
 TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
-  const QByteArray name = QFile::encodeName(path);
-  if (name.isEmpty()) return Failed(TSmallFile::Status::Missing);
+  return ReadSmallFile(QFile::encodeName(path), limit);
+}
+
+TSmallFile ReadSmallFile(const QByteArray& name, qint64 limit) {
+  // A name with a zero byte in it names nothing: the system would read it
+  // only up to that byte.
+  if (name.isEmpty() || name.contains('\0')) return Failed(TSmallFile::Status::Missing);
   struct stat st {};
   if (::stat(name.constData(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Failed(TSmallFile::Status::Missing);

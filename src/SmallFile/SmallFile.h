@@ -29,6 +29,10 @@ struct TSmallFile {
 // taken for the end of the file.  One byte more than the limit is read, so
 // that Truncated tells a file that is longer, however long it is.
 TSmallFile ReadSmallFile(const QString& path, qint64 limit);
+// The same for a path as the system has it: bytes on Linux, never decoded
+// (a folder whose name is not UTF-8 is found all the same); UTF-8 on
+// Windows.
+TSmallFile ReadSmallFile(const QByteArray& path, qint64 limit);
 
 // The same from a file already opened (without blocking) on descriptor fd,
 // from its current offset: it must still be a regular file.

@@ -45,8 +45,12 @@ bool IsDevicePath(const std::wstring& path) {
   return full.rfind(LR"(\\.\)", 0) == 0;
 }
 
+TSmallFile ReadSmallFile(const QByteArray& path, qint64 limit) {
+  return ReadSmallFile(QString::fromUtf8(path), limit);
+}
+
 TSmallFile ReadSmallFile(const QString& path, qint64 limit) {
-  if (path.isEmpty()) return Failed(TSmallFile::Status::Missing);
+  if (path.isEmpty() || path.contains(QChar(0))) return Failed(TSmallFile::Status::Missing);
   const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
   // Looked at before it is opened (opening a serial port or a pipe does
   // something, and may wait): what lies in the device namespace is turned

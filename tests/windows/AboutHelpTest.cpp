@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -17,12 +21,16 @@
 #include <QTextList>
 #include <QtMath>
 
+#include <csignal>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Guards.h"
 #include "Help.h"
+#include "HelpViewer.h"
 #include "HostileHelp.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
@@ -75,13 +83,50 @@ bool BackToGame() {
   return HasKeyboard(Form1);
 }
 
+// The viewer's window, made in this process as the viewer's process makes
+// it (OpenViewer, RaiseViewer): the page tests read what it shows.
+std::unique_ptr<THelpViewer> shownViewer;
+
 THelpViewer* Viewer() {
-  return Form1->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
+  return shownViewer.get();
 }
 
-int ViewerCount() {
-  return static_cast<int>(
-      Form1->findChildren<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly).size());
+// What F1 makes the viewer's process do: a viewer that is open comes
+// forward; once closed, a new one (a new process) reads the help afresh.
+void OpenHelp() {
+  if (shownViewer != nullptr && shownViewer->isVisible()) {
+    RaiseViewer(shownViewer.get());
+    return;
+  }
+  shownViewer = std::make_unique<THelpViewer>();
+  OpenViewer(shownViewer.get(), Application->HelpFile, HelpPlace(Form1));
+}
+
+// Escape in the viewer closes it.
+void CloseHelp() {
+  if (shownViewer != nullptr) QTest::keyClick(shownViewer.get(), Qt::Key_Escape);
+}
+
+THelpLauncher* Launcher() {
+  return Form1->findChild<THelpLauncher*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Whether a process is there and not yet ended.
+bool Alive(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close > 0 && line.mid(close + 2, 1) != "Z";
+}
+
+// Runs the game's event loop for `ms` milliseconds, with `step` done first,
+// and returns the longest time the loop did not answer meanwhile.
+qint64 LongestDeadTime(const std::function<void()>& step, int ms) {
+  const TDeadTime dead;
+  step();
+  QTest::qWait(ms);
+  return dead.Longest();
 }
 
 QString ViewerText() {
@@ -164,29 +209,38 @@ class AboutHelpTest : public QObject {
   void aboutBoxKeys_data();
   void aboutBoxKeys();
   void iconIsTheBullsHead();
-  void helpIsNotModalAndOnlyOne();
+  void initTestCase();
+  void helpIsAProcessOfItsOwn();
+  void viewerEndsWhenTheGameIsGone();
+  void gameOutlivesItsViewer_data();
+  void gameOutlivesItsViewer();
   void helpFileLookup_data();
   void helpFileLookup();
   void shippedHelpIsShownAsAPage_data();
   void shippedHelpIsShownAsAPage();
   void helpFormats_data();
   void helpFormats();
+  void helpInAFolderNamedInBytes();
   void helpRefusesWhatIsNotAHelpDocument_data();
   void helpRefusesWhatIsNotAHelpDocument();
   void helpLoadsOnlyFromItsOwnFolder();
-  void viewerGoesWithTheMainWindow();
-  void helpRefusesDeepNesting_data();
-  void helpRefusesDeepNesting();
   void hostileHelpLeavesTheGameLive_data();
   void hostileHelpLeavesTheGameLive();
-  void pageMeasureCountsNoLessThanQtBuilds_data();
-  void pageMeasureCountsNoLessThanQtBuilds();
   void helpOnADiskThatHangs_data();
   void helpOnADiskThatHangs();
   void helpPicturesAreBoundedAndDecodedOnce();
   void linksStayInsideTheHelp();
   void minimisedViewerComesBackOnF1();
+  void cleanup() { shownViewer.reset(); }
 };
+
+// The viewer started is the game built beside this test; a viewer that
+// does not answer is replaced after a quarter of a second, so that no test
+// waits a real second for the disk it simulates.
+void AboutHelpTest::initTestCase() {
+  THelpLauncher::Program() = QStringLiteral(ZUMBAROK_GAME);
+  THelpLauncher::AnswerTime() = std::chrono::milliseconds(250);
+}
 
 void AboutHelpTest::aboutBoxAsDesigned() {
   WindowFixture fx;
@@ -289,7 +343,7 @@ void AboutHelpTest::aboutBoxKeys() {
   bool escapeIgnored = false;
   bool windowHeldFocus = true;
   driver.WhenActive(AboutBox, [&] {
-    Press(Qt::Key_Escape);
+    CloseHelp();
     escapeIgnored = AboutBox->InModalLoop() && AboutBox->ModalResult == mrNone;
     switch (closeBy) {
       case CloseBy::OkClick:
@@ -368,61 +422,135 @@ void AboutHelpTest::iconIsTheBullsHead() {
   }
 }
 
-// F1 opens the help beside the game: the game takes the keyboard and the
-// mouse again as soon as the player comes back to it, and a second F1 brings
-// up the same viewer instead of another one.
-void AboutHelpTest::helpIsNotModalAndOnlyOne() {
+// F1 opens the help in a viewer of its own, a process beside the game that
+// shows the help of the game's current directory: the game plays on
+// meanwhile, F1 and the menu item bring the same viewer forward, a viewer
+// closed is started again on the next F1, and the viewer ends with the
+// game's window.
+void AboutHelpTest::helpIsAProcessOfItsOwn() {
+  qint64 pid = 0;
+  {
+    WindowFixture fx;
+    QVERIFY(fx.Show());
+    QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Первая страница")));
+    fx.Play(4);
+    Type(QStringLiteral("12"));
+    const QString before = GameState();
+
+    QCOMPARE(Form1->CallHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    Press(Qt::Key_F1);
+    THelpLauncher* launcher = Launcher();
+    QVERIFY(launcher != nullptr);
+    QSignalSpy shown(launcher, &THelpLauncher::ViewerShown);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+    pid = launcher->ViewerId();
+    QVERIFY(Alive(pid));
+    QVERIFY(pid != QCoreApplication::applicationPid());
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    QVERIFY(command.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = command.readAll().split('\0');
+    QVERIFY2(arguments.contains(kHelpViewerOption.toUtf8()) && arguments.contains("zumbhelp.hlp"),
+             command.fileName().toUtf8());
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(),
+             QDir::current().canonicalPath());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(GameState(), before);
+
+    // The game plays on with the viewer open.
+    QVERIFY(BackToGame());
+    Type(QStringLiteral("3"));
+    QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+    QCOMPARE(Form1->Edit->Text(), QStringLiteral("1234"));
+
+    // F1 and the menu item bring the same viewer forward.
+    Press(Qt::Key_F1);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 10000);
+    Form1->CallHelp->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 3, 10000);
+    QCOMPARE(launcher->ViewerId(), pid);
+    QCOMPARE(Form1->findChildren<THelpLauncher*>().size(), 1);
+
+    // Closed (its window's close ends its process), it is started anew.
+    QSignalSpy gone(launcher, &THelpLauncher::ViewerGone);
+    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+    QCOMPARE(launcher->ViewerId(), 0);
+    Press(Qt::Key_F1);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 4, 10000);
+    QVERIFY(launcher->ViewerId() != pid);
+    pid = launcher->ViewerId();
+    QVERIFY(Alive(pid));
+  }
+  // The game's window gone, so is its viewer.
+  QTRY_VERIFY_WITH_TIMEOUT(!Alive(pid), 10000);
+}
+
+// The viewer started on its own, as the game starts it, answers on its
+// output once it is shown, and ends itself once its input ends: when the
+// game is gone, however it went.
+void AboutHelpTest::viewerEndsWhenTheGameIsGone() {
+  QTemporaryDir dir;
+  QProcess viewer;
+  viewer.setWorkingDirectory(dir.path());
+  viewer.start(THelpLauncher::Program(), {kHelpViewerOption, QStringLiteral("--"),
+                                          QStringLiteral("zumbhelp.hlp")});
+  QVERIFY(viewer.waitForStarted(20000));
+  QTRY_VERIFY_WITH_TIMEOUT(viewer.canReadLine(), 10000);
+  QCOMPARE(viewer.readLine(), QByteArray("shown\n"));
+  viewer.write("show\n");
+  QTRY_VERIFY_WITH_TIMEOUT(viewer.canReadLine(), 10000);
+  QCOMPARE(viewer.readLine(), QByteArray("shown\n"));
+  viewer.closeWriteChannel();
+  QVERIFY(viewer.waitForFinished(20000));
+  QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(viewer.exitCode(), 0);
+}
+
+// Whatever becomes of the viewer, the game answers within a second and
+// plays on: a viewer killed is started again on the next F1; one that stops
+// answering (stopped, here) is ended and replaced on the first F1 after
+// its answer time.  (One that cannot be started: ReactivationTest, which
+// runs on Windows too.)
+void AboutHelpTest::gameOutlivesItsViewer_data() {
+  QTest::addColumn<QString>("fate");
+  QTest::newRow("killed") << "killed";
+  QTest::newRow("stopped") << "stopped";
+}
+
+void AboutHelpTest::gameOutlivesItsViewer() {
+  QFETCH(QString, fate);
   WindowFixture fx;
   QVERIFY(fx.Show());
-  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Первая страница")));
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Страница")));
   fx.Play(4);
-  Type(QStringLiteral("12"));
-  const QString before = GameState();
+  Type(QStringLiteral("1"));
+  const int answer = int(THelpLauncher::AnswerTime().count());
 
-  QCOMPARE(Form1->CallHelp->shortcut(), QKeySequence(Qt::Key_F1));
   Press(Qt::Key_F1);
-  QPointer<THelpViewer> viewer = Viewer();
-  QVERIFY(viewer != nullptr);
-  QVERIFY(viewer->isWindow());
-  QVERIFY(viewer->isVisible());
-  QVERIFY(HasKeyboard(viewer));
-  QCOMPARE(viewer->windowModality(), Qt::NonModal);
-  QVERIFY(QApplication::activeModalWidget() == nullptr);
-  QCOMPARE(QApplication::focusWidget(), viewer->Browser());  // reachable by keyboard
-  QVERIFY2(ViewerText().contains(QStringLiteral("Первая страница")), qPrintable(ViewerText()));
-  QCOMPARE(GameState(), before);
-
-  // Back to the game with the viewer still open: keys and clicks play.
+  THelpLauncher* launcher = Launcher();
+  QSignalSpy shown(launcher, &THelpLauncher::ViewerShown);
+  QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+  const qint64 first = launcher->ViewerId();
+  if (fate == u"killed") {
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(launcher->ViewerId(), 0, 10000);
+    QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 200) < 1000);
+  } else {
+    QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);
+    // Asked, it does not answer; asked again once its time is up, it is
+    // ended and another takes its place.
+    QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
+    QTest::qWait(answer + 50);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(launcher->ViewerId(), first);
+    QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 200) < 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Alive(first), 10000);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 10000);
+  QVERIFY(launcher->ViewerId() != first && Alive(launcher->ViewerId()));
   QVERIFY(BackToGame());
-  Type(QStringLiteral("3"));
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
-  QCOMPARE(Form1->Edit->Text(), QStringLiteral("1234"));
-  QVERIFY(viewer->isVisible());
-
-  // A second F1, and the menu item, raise the one viewer, which keeps its
-  // page although the file has changed.
-  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Вторая страница")));
-  QVERIFY(BackToGame());
-  Press(Qt::Key_F1);
-  QVERIFY(HasKeyboard(viewer));
-  Form1->CallHelp->trigger();
-  QCOMPARE(ViewerCount(), 1);
-  QCOMPARE(Viewer(), viewer.data());
-  QVERIFY(ViewerText().contains(QStringLiteral("Первая страница")));
-
-  // Escape closes it and gives the keyboard back to the game.
-  QVERIFY(HasKeyboard(viewer));
-  Press(Qt::Key_Escape);
-  QVERIFY(!viewer->isVisible());
-  QVERIFY(HasKeyboard(Form1));
-  Type(QStringLiteral("<"));
-  QCOMPARE(Form1->Edit->Text(), QStringLiteral("123"));
-
-  // Opened again, the same viewer reads the file anew.
-  Press(Qt::Key_F1);
-  QCOMPARE(ViewerCount(), 1);
-  QVERIFY(viewer->isVisible());
-  QVERIFY(ViewerText().contains(QStringLiteral("Вторая страница")));
+  Type(QStringLiteral("2"));
+  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
 }
 
 void AboutHelpTest::helpFileLookup_data() {
@@ -450,7 +578,7 @@ void AboutHelpTest::helpFileLookup() {
   Type(QStringLiteral("9"));
   const QString before = GameState();
 
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
   const QString text = ViewerText();
   switch (place) {
@@ -507,7 +635,7 @@ void AboutHelpTest::shippedHelpIsShownAsAPage() {
   QVERIFY(
       QFile::copy(QStringLiteral(ZUMBAROK_HELP_DIR "/") + file, QStringLiteral("zumbhelp.hlp")));
   QCOMPARE(Application->HelpFile, QStringLiteral("zumbhelp.hlp"));
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr);
   const QString text = ViewerText();
   for (const QString& word : words) QVERIFY2(text.contains(word), qPrintable(word));
@@ -533,13 +661,13 @@ void AboutHelpTest::helpFormats() {
   QVERIFY(fx.Show());
   QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), document));
   QVERIFY(WritePicture(QStringLiteral("bull.png"), Qt::darkRed));
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr);
   QTextDocument* doc = Viewer()->Browser()->document();
-  QCOMPARE(Viewer()->Browser()->source(),
-           QUrl::fromLocalFile(QFileInfo(QStringLiteral("zumbhelp.hlp")).canonicalFilePath()));
+  QCOMPARE(Viewer()->Browser()->source(), THelpBrowser::UrlOf("zumbhelp.hlp"));
   QCOMPARE(doc->baseUrl().resolved(QUrl(QStringLiteral("bull.png"))),
-           QUrl::fromLocalFile(QDir::current().canonicalPath() + QStringLiteral("/bull.png")));
+           THelpBrowser::UrlOf("bull.png"));
+  QCOMPARE(Viewer()->Browser()->Folder(), QFile::encodeName(QDir::current().canonicalPath()) + '/');
   // A heading and an emphasised word, not the marks that make them.
   const QTextBlock heading = doc->begin();
   QCOMPARE(heading.text(), QStringLiteral("Правила"));
@@ -553,6 +681,36 @@ void AboutHelpTest::helpFormats() {
   const QImage bull = ImageOfPage(QStringLiteral("bull.png"));
   QVERIFY(!bull.isNull());
   QCOMPARE(bull.pixelColor(0, 0), QColor(Qt::darkRed));
+}
+
+// A current directory whose name is not UTF-8 holds a help like any other:
+// the document, its pictures and the pages it links to are found there by
+// the bytes of its name.
+void AboutHelpTest::helpInAFolderNamedInBytes() {
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  const QByteArray folder = QFile::encodeName(QDir::currentPath()) + "/\xE8\xE3\xF0\xE0-\xff";
+  QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+  QCOMPARE(::chdir(folder.constData()), 0);
+  // (Qt's temporary folder would not find the files in it by their names.)
+  const auto back = qScopeGuard([&] {
+    QVERIFY(::chdir("..") == 0);
+    for (const char* file : {"/zumbhelp.hlp", "/second.html", "/bull.png"})
+      ::unlink((folder + file).constData());
+    ::rmdir(folder.constData());
+  });
+  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
+                    "<html><body><p>Справка в папке</p><img src=\"bull.png\">"
+                    "<p><a href=\"second.html\">Вторая</a></p></body></html>"));
+  QVERIFY(WriteFile(QStringLiteral("second.html"), Page("Вторая страница")));
+  QVERIFY(WritePicture(QStringLiteral("bull.png"), Qt::darkRed));
+  OpenHelp();
+  QVERIFY2(ViewerText().contains(QStringLiteral("Справка в папке")), qPrintable(ViewerText()));
+  QCOMPARE(Viewer()->Browser()->Folder(), folder + '/');
+  Viewer()->Browser()->document()->size();
+  QCOMPARE(ImageOfPage(QStringLiteral("bull.png")).pixelColor(0, 0), QColor(Qt::darkRed));
+  QVERIFY(ClickLink(QStringLiteral("Вторая")));
+  QTRY_VERIFY2(ViewerText().contains(QStringLiteral("Вторая страница")), qPrintable(ViewerText()));
 }
 
 // What cannot be a help document is refused at once with a short word in the
@@ -628,7 +786,7 @@ void AboutHelpTest::helpRefusesWhatIsNotAHelpDocument() {
   Type(QStringLiteral("5"));
   const QString before = GameState();
 
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
   const QString text = ViewerText();
   if (said.isEmpty()) {
@@ -683,7 +841,7 @@ void AboutHelpTest::helpLoadsOnlyFromItsOwnFolder() {
   QVERIFY(WriteFile(QStringLiteral("help/zumbhelp.hlp"), page));
   QVERIFY(QDir::setCurrent(QStringLiteral("help")));
 
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
   QVERIFY2(ViewerText().contains(QStringLiteral("Картинки")), qPrintable(ViewerText()));
   // Laying the page out loads its pictures: that is done and over.
@@ -707,89 +865,11 @@ void AboutHelpTest::helpLoadsOnlyFromItsOwnFolder() {
   QVERIFY(BackToGame());
 }
 
-void AboutHelpTest::viewerGoesWithTheMainWindow() {
-  QPointer<THelpViewer> viewer;
-  {
-    WindowFixture fx;
-    QVERIFY(fx.Show());
-    Press(Qt::Key_F1);
-    viewer = Viewer();
-    QVERIFY(viewer != nullptr);
-    QCOMPARE(viewer->parentWidget(), Form1);
-  }
-  QVERIFY(viewer.isNull());
-}
-
-// A page whose tables, lists or quotes nest deeper than a help needs is
-// refused before it is laid out (24 nested tables took Qt minutes), as the
-// help document and as a page it links to; the help's own depth is shown.
-void AboutHelpTest::helpRefusesDeepNesting_data() {
-  QTest::addColumn<QByteArray>("page");
-  QTest::addColumn<bool>("shown");
-  const auto nested = [](int levels, const char* open, const char* close) {
-    QByteArray page = "<html><body><p>Вложенная страница</p>";
-    for (int i = 0; i < levels; ++i) page += open;
-    page += "глубоко";
-    for (int i = 0; i < levels; ++i) page += close;
-    return page + "</body></html>";
-  };
-  QTest::newRow("24 nested tables") << nested(24, "<table><tr><td>", "</td></tr></table>") << false;
-  QTest::newRow("9 nested tables") << nested(9, "<table><tr><td>", "</td></tr></table>") << false;
-  QTest::newRow("8 nested tables") << nested(8, "<table><tr><td>", "</td></tr></table>") << true;
-  QTest::newRow("12 nested lists") << nested(12, "<ul><li>", "</li></ul>") << false;
-  QTest::newRow("tables in lists, 5 + 5") << nested(5, "<ul><li><table><tr><td>",
-                                                        "</td></tr></table></li></ul>")
-                                           << false;
-  QByteArray quotes = "Вложенная страница\n\n";
-  for (int i = 0; i < 12; ++i) quotes += "> ";
-  QTest::newRow("12 nested quotes in Markdown") << quotes + "глубоко\n" << false;
-}
-
-void AboutHelpTest::helpRefusesDeepNesting() {
-  QFETCH(QByteArray, page);
-  QFETCH(bool, shown);
-  WindowFixture fx;
-  QVERIFY(fx.Show());
-  fx.Play(4);
-  Type(QStringLiteral("1"));
-  const QString before = GameState();
-
-  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), page));
-  Press(Qt::Key_F1);
-  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
-  const QString refused = QStringLiteral("вложены глубже 8 уровней");
-  if (shown) {
-    QVERIFY2(ViewerText().contains(QStringLiteral("глубоко")), qPrintable(ViewerText()));
-  } else {
-    QVERIFY2(ViewerText().startsWith(QStringLiteral("Файл справки ")) &&
-                 ViewerText().contains(refused),
-             qPrintable(ViewerText()));
-  }
-
-  // The same page reached by a link from a harmless help (a page's name
-  // tells the browser its kind).
-  const QByteArray linked = page.startsWith("<html>") ? "deep.html" : "deep.md";
-  QVERIFY(WriteFile(QString::fromLatin1(linked), page));
-  QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"),
-                    "<html><body><p><a href=\"" + linked + "\">Дальше</a></p></body></html>"));
-  Press(Qt::Key_Escape);
-  Press(Qt::Key_F1);
-  QVERIFY(ClickLink(QStringLiteral("Дальше")));
-  QTRY_VERIFY2(ViewerText().contains(shown ? QStringLiteral("глубоко") : refused),
-               qPrintable(ViewerText()));
-  QCOMPARE(GameState(), before);
-  QVERIFY(BackToGame());
-  Type(QStringLiteral("2"));
-  QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
-}
-
-// Documents made to freeze the game (Qt reads some shapes in a time that
-// grows with their square: 20,000 nested <b> took 13 s, a list of 12,000
-// items 20 s; 3,000 pictures took 25 s, each looked up in the whole page) or
-// to overflow the sizes of a picture (width="2000000000" is undefined
-// behaviour that the sanitizer build aborts on): each is refused with a
-// word in the viewer or shown, the same documents at the limits are shown
-// whole, and the game plays on.  (HelpTiming measures how long each takes.)
+// Documents that take Qt's layout seconds or for ever, and documents that
+// overflow a picture's sizes: the game answers within a second of F1 and
+// plays on, whatever the viewer's process does with them; those the viewer
+// can lay out are shown whole, every picture decoded no larger than it is.
+// (HelpTiming measures what the viewer does with each.)
 void AboutHelpTest::hostileHelpLeavesTheGameLive_data() {
   QTest::addColumn<THostileHelp>("help");
   for (const THostileHelp& help : HostileHelps()) QTest::newRow(qPrintable(help.Name)) << help;
@@ -805,143 +885,54 @@ void AboutHelpTest::hostileHelpLeavesTheGameLive() {
   QVERIFY(help.Write());
   QVERIFY(help.Bytes.size() <= kHelpSizeLimit);
 
-  Press(Qt::Key_F1);
-  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
-  const QString text = ViewerText();
-  if (!help.Refused.isEmpty()) {
-    QVERIFY2(text.startsWith(QStringLiteral("Файл справки ")) && text.contains(help.Refused),
-             qPrintable(text.left(300)));
-  } else {
-    QVERIFY2(text.contains(help.Shows), qPrintable(text.left(300)));
-    // Laid out whole: every picture it shows is the picture, decoded no
-    // larger than it is.
-    Viewer()->Browser()->document()->size();
-    for (const QString& name : {QStringLiteral("s.png"), QStringLiteral("s.png?0")}) {
-      if (!help.Bytes.contains(("\"" + name + "\"").toUtf8())) continue;
-      const QImage picture = ImageOfPage(name);
-      QVERIFY2(picture != THelpBrowser::MissingPicture(), qPrintable(name));
-      QVERIFY2(!picture.isNull() && picture.width() <= 16 && picture.height() <= 16,
-               qPrintable(name));
-      QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::darkBlue));
-    }
-  }
+  const qint64 dead = LongestDeadTime([] { Press(Qt::Key_F1); }, 1500);
+  QVERIFY2(dead < 1000, qPrintable(QStringLiteral("dead for %1 ms").arg(dead)));
+  QVERIFY(Launcher() != nullptr && Alive(Launcher()->ViewerId()));
   QCOMPARE(GameState(), before);
   QVERIFY(BackToGame());
   Type(QStringLiteral("2"));
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
-}
+  if (help.Freezes) return;
 
-namespace {
-
-// How deeply Qt nests the blocks of a page it has read: the tables around
-// each, its list's level and its quotation level.
-int QtNesting(const QString& page, bool html) {
-  QTextDocument doc;
-  if (html)
-    doc.setHtml(page);
-  else
-    doc.setMarkdown(page);
-  int deepest = 0;
-  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-    int depth = 0;
-    for (QTextFrame* f = doc.frameAt(b.position()); f != nullptr && f != doc.rootFrame();
-         f = f->parentFrame())
-      ++depth;
-    if (const QTextList* list = b.textList()) depth += list->format().indent();
-    depth += b.blockFormat().intProperty(QTextFormat::BlockQuoteLevel);
-    deepest = std::max(deepest, depth);
+  OpenHelp();
+  QVERIFY2(ViewerText().contains(help.Shows), qPrintable(ViewerText().left(300)));
+  Viewer()->Browser()->document()->size();
+  for (const QString& name : {QStringLiteral("s.png"), QStringLiteral("s.png?2")}) {
+    if (!help.Bytes.contains(("\"" + name + "\"").toUtf8())) continue;
+    const QImage picture = ImageOfPage(name);
+    QVERIFY2(picture != THelpBrowser::MissingPicture(), qPrintable(name));
+    QVERIFY2(!picture.isNull() && picture.width() <= 16 && picture.height() <= 16,
+             qPrintable(name));
+    QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::darkBlue));
   }
-  return deepest;
-}
-
-QByteArray Nested(int levels, const QByteArray& open, const QByteArray& close = {}) {
-  return Repeated(open, levels) + "x" + Repeated(close, levels);
-}
-
-}  // namespace
-
-// The measure of a page before Qt reads it reads the tags as Qt does, so a
-// page cannot hide its nesting from it (in a quoted attribute, behind a
-// character reference, in tags that Qt closes on its own), and it does not
-// refuse what Qt builds flat (paragraphs and items left open, elements
-// closed with "/>", comments).  Each page is also read by Qt: the measure
-// is never below the nesting Qt builds.
-void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds_data() {
-  QTest::addColumn<QByteArray>("page");
-  QTest::addColumn<bool>("html");
-  QTest::addColumn<bool>("shown");
-  const QByteArray cell = "<table><tr><td>";
-  QTest::newRow("9 nested tables") << Nested(9, cell) << true << false;
-  QTest::newRow("9 tables in quoted \"/>\"")
-      << Nested(9, "<table title=\"/>\"><tr title='/>'><td title=\"a>b\">") << true << false;
-  QTest::newRow("9 tables named by references")
-      << Nested(9, "<&#116;able><tr><td>") << true << false;
-  QTest::newRow("9 tables, their cells left open, style with display")
-      << "<style>td { display: block }</style>" + Nested(9, "<table><tr><td><p>") << true << false;
-  QTest::newRow("40 <b> in quoted \"/>\"") << Nested(40, "<b title=\"/>\">") << true << false;
-  QTest::newRow("40 <b> closed with />") << Repeated("<b/>", 40) + "x" << true << true;
-  QTest::newRow("40 <b> in a comment") << "<!--" + Nested(40, "<b>") + "-->x" << true << true;
-  QTest::newRow("200 paragraphs left open") << Repeated("<p>x<b>y", 200) << true << true;
-  QTest::newRow("200 items left open") << "<ul>" + Repeated("<li>x", 200) << true << true;
-  QTest::newRow("200 cells left open")
-      << "<table>" + Repeated("<tr><td>x<td>y", 100) + "</table>" << true << true;
-  QTest::newRow("8 tables, cells left open") << Nested(8, cell) << true << true;
-  QTest::newRow("12 lists in Markdown") << [] {
-    QByteArray md;
-    for (int i = 0; i < 12; ++i) md += QByteArray(2 * i, ' ') + "- x\n";
-    return md;
-  }() << false << false;
-  QTest::newRow("6 lists in Markdown") << [] {
-    QByteArray md;
-    for (int i = 0; i < 6; ++i) md += QByteArray(2 * i, ' ') + "- x\n";
-    return md;
-  }() << false << true;
-  QTest::newRow("9 quotes in Markdown") << QByteArray(">>>>>>>>> x\n") << false << false;
-  QTest::newRow("9 tables in Markdown's HTML") << "Text\n\n" + Nested(9, cell) + "\n"
-                                               << false << false;
-}
-
-void AboutHelpTest::pageMeasureCountsNoLessThanQtBuilds() {
-  QFETCH(QByteArray, page);
-  QFETCH(bool, html);
-  QFETCH(bool, shown);
-  const QString text = QString::fromUtf8(page);
-  const THelpPageShape shape = MeasureHelpPage(text, html);
-  // (The measure stops as soon as the page is over a limit.)
-  const int qt = std::min(QtNesting(text, html), kHelpNestingLimit + 1);
-  QVERIFY2(shape.Nesting >= qt, qPrintable(QStringLiteral("%1 < %2").arg(shape.Nesting).arg(qt)));
-  QCOMPARE(CheckHelpPage(text, html).isEmpty(), shown);
 }
 
 // The help on a disk that stops answering (a FUSE mount or NFS, here the
-// test file system): whichever of its files hangs (looking for the
-// document, opening or reading it, a picture, a style sheet, a page it
-// links to), the viewer says within about a second that the disk does not
-// answer, the game plays on, a page's other pictures and style sheets are
-// not waited for again, and once the disk answers again F1 shows the help.
+// test file system) or answers slowly: whichever of its files hangs
+// (looking for the document, opening or reading it, a picture, a style
+// sheet), the game answers within a second of each F1, plays on and starts
+// no thread for it; a viewer stuck on the disk is replaced once its time is
+// up, and once the disk answers again F1 shows the help.
 void AboutHelpTest::helpOnADiskThatHangs_data() {
   QTest::addColumn<QString>("rule");     // of the test file system
-  QTest::addColumn<QString>("said");     // in the viewer, after the first F1
-  QTest::addColumn<QString>("hanging");  // the operation that hangs, as logged
-  QTest::newRow("looking for the document")
-      << "getattr /zumbhelp.hlp hang"
-      << "Файл справки zumbhelp.hlp не найден: диск не отвечает."
-      << "getattr /zumbhelp.hlp";
+  QTest::addColumn<QString>("hanging");  // the operation that hangs, as logged; empty: none
+  QTest::newRow("looking for the document") << "getattr /zumbhelp.hlp hang"
+                                            << "getattr /zumbhelp.hlp";
   QTest::newRow("opening the document") << "open /zumbhelp.hlp hang"
-                                        << "не показан: диск не отвечает."
                                         << "open /zumbhelp.hlp";
   QTest::newRow("reading the document") << "read /zumbhelp.hlp hang"
-                                        << "не показан: диск не отвечает."
                                         << "read /zumbhelp.hlp";
   QTest::newRow("reading its pictures") << "read /s.png hang"
-                                        << "Начало справки"
                                         << "read /s.png";
   QTest::newRow("reading its style sheets") << "read /a.css hang"
-                                            << "Начало справки"
                                             << "read /a.css";
-  QTest::newRow("reading a page it links to") << "read /second.html hang"
-                                              << "second.html не показан: диск не отвечает."
-                                              << "read /second.html";
+  QTest::newRow("every operation taking 60 ms")
+      << "getattr * delay 60\nopen * delay 60\nread * delay 60\nlookup * delay 60" << "";
+}
+
+int ThreadCount() {
+  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size());
 }
 
 void AboutHelpTest::helpOnADiskThatHangs() {
@@ -949,7 +940,6 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   QSKIP("built without the test file system (libfuse3)");
 #else
   QFETCH(QString, rule);
-  QFETCH(QString, said);
   QFETCH(QString, hanging);
   WindowFixture fx;
   QVERIFY(fx.Show());
@@ -958,16 +948,11 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   if (!fs.ok()) QSKIP(fs.why().c_str());
   const QString backing = QString::fromStdString(fs.Backing());
   QByteArray pictures;
-  for (int i = 0; i < 5; ++i) pictures += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
-  QByteArray styles;
-  for (int i = 0; i < 5; ++i)
-    styles +=
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"a.css?" + QByteArray::number(i) + "\">";
+  for (int i = 0; i < 40; ++i) pictures += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
   QVERIFY(WriteFile(backing + "/a.css", "p { color: black }"));
   QVERIFY(WriteFile(backing + "/zumbhelp.hlp",
-                    "<html><head>" + styles + "</head><body><p>Начало справки</p>" + pictures +
-                        "<p><a href=\"second.html\">Вторая</a></p></body></html>"));
-  QVERIFY(WriteFile(backing + "/second.html", Page("Вторая страница")));
+                    "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"a.css\">"
+                    "</head><body><p>Начало справки</p>" + pictures + "</body></html>"));
   QVERIFY(WritePicture(backing + "/s.png", Qt::darkBlue));
   // The game's current directory is on that disk; back out of it before
   // the disk goes.
@@ -980,35 +965,32 @@ void AboutHelpTest::helpOnADiskThatHangs() {
   fx.Play(4);
   Type(QStringLiteral("1"));
   const QString before = GameState();
+  const int threads = ThreadCount();
+  const int answer = int(THelpLauncher::AnswerTime().count());
 
   fs.SetRules(rule.toStdString() + "\n");
-  Press(Qt::Key_F1);
-  QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
-  if (hanging.contains(QStringLiteral("second"))) QVERIFY(ClickLink(QStringLiteral("Вторая")));
-  QTRY_VERIFY2(ViewerText().contains(said), qPrintable(ViewerText()));
-  QVERIFY2(fs.Count(hanging.toStdString() + " hang") >= 1, fs.Log().c_str());
-  if (hanging.contains(QStringLiteral("s.png")) || hanging.contains(QStringLiteral("a.css"))) {
-    // Laid out: the pictures are asked for, the disk is waited for once.
-    Viewer()->Browser()->document()->size();
-    for (int i = 0; i < 5; ++i)
-      QVERIFY(ImageOfPage(QStringLiteral("s.png?%1").arg(i)) == THelpBrowser::MissingPicture());
-    QCOMPARE(fs.Count(hanging.toStdString() + " hang"), 1);
-  }
-  // The game plays on meanwhile.
+  QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
+  THelpLauncher* launcher = Launcher();
+  QVERIFY(launcher != nullptr);
+  if (!hanging.isEmpty()) QVERIFY2(fs.WaitFor(hanging.toStdString() + " hang", 10000), fs.Log().c_str());
+  // F1 again once the viewer's time is up: it is replaced, answered at
+  // once, and no thread more.
+  QTest::qWait(answer + 50);
+  QVERIFY(LongestDeadTime([] { Press(Qt::Key_F1); }, 50) < 1000);
+  QCOMPARE(ThreadCount(), threads);
   QCOMPARE(GameState(), before);
   QVERIFY(BackToGame());
   Type(QStringLiteral("2"));
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
 
-  // The disk answers again: the help is shown, pictures and all.
+  // The disk answers again: the viewer that was waiting shows the help,
+  // and answers F1.
+  QSignalSpy shown(launcher, &THelpLauncher::ViewerShown);
   fs.SetRules("");
+  QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0 && launcher->Answered(), 10000);
   Press(Qt::Key_F1);
-  Press(Qt::Key_Escape);
-  Press(Qt::Key_F1);
-  QVERIFY2(ViewerText().contains(QStringLiteral("Начало справки")), qPrintable(ViewerText()));
-  Viewer()->Browser()->document()->size();
-  QCOMPARE(ImageOfPage(QStringLiteral("s.png?4")).pixelColor(0, 0), QColor(Qt::darkBlue));
-  Viewer()->close();
+  QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 1 && launcher->Answered(), 10000);
+  QVERIFY(Alive(launcher->ViewerId()));
 #endif
 }
 
@@ -1044,7 +1026,7 @@ void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
                     "<img src=\"fits2.png\"><img src=\"fits3.png\"><img src=\"fits4.png\">"
                     "<img src=\"fits5.png\">"
                     "</body></html>"));
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
   Viewer()->Browser()->document()->size();  // lays the page out: its pictures are loaded
 
@@ -1062,14 +1044,14 @@ void AboutHelpTest::helpPicturesAreBoundedAndDecodedOnce() {
 
   // Changed while the viewer was closed: shown as it is now, where a copy
   // decoded before would show the old one.
-  Press(Qt::Key_Escape);
+  CloseHelp();
   QVERIFY(!Viewer()->isVisible());
   {
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::darkRed);
     QVERIFY(image.save(QStringLiteral("photo.png"), "PNG"));
   }
-  Press(Qt::Key_F1);
+  OpenHelp();
   QVERIFY(Viewer()->isVisible());
   Viewer()->Browser()->document()->size();
   QCOMPARE(ImageOfPage(QStringLiteral("photo.png")).pixelColor(0, 0), QColor(Qt::darkRed));
@@ -1093,27 +1075,27 @@ void AboutHelpTest::linksStayInsideTheHelp() {
                     "<a href=\"second.html\">Вторая</a> <a href=\"#end\">Вниз</a></p>" +
                         filler + "<p><a name=\"end\"></a>Конец справки</p></body></html>"));
   QVERIFY(WriteFile(QStringLiteral("second.html"), Page("Вторая страница")));
-  const QUrl help = QUrl::fromLocalFile(QDir::current().canonicalPath() + "/zumbhelp.hlp");
+  const QUrl help = THelpBrowser::UrlOf("zumbhelp.hlp");
 
   for (const QString& link : {QStringLiteral("Сайт"), QStringLiteral("Почта")}) {
-    Press(Qt::Key_F1);
+    OpenHelp();
     QVERIFY(ViewerText().contains(QStringLiteral("Начало справки")));
     QVERIFY(ClickLink(link));
     QTRY_VERIFY2(ViewerText().contains(QStringLiteral("не показан")), qPrintable(ViewerText()));
     QVERIFY(spy.opened.isEmpty());
     // Closed and opened again: the help document, and its own links work.
-    Press(Qt::Key_Escape);
+    CloseHelp();
     QVERIFY(!Viewer()->isVisible());
-    Press(Qt::Key_F1);
+    OpenHelp();
     QCOMPARE(Viewer()->Browser()->source(), help);
     QVERIFY2(ViewerText().contains(QStringLiteral("Начало справки")), qPrintable(ViewerText()));
     QVERIFY(ClickLink(QStringLiteral("Вторая")));
     QTRY_VERIFY2(ViewerText().contains(QStringLiteral("Вторая страница")),
                  qPrintable(ViewerText()));
-    Press(Qt::Key_Escape);
+    CloseHelp();
   }
 
-  Press(Qt::Key_F1);
+  OpenHelp();
   QScrollBar* bar = Viewer()->Browser()->verticalScrollBar();
   QCOMPARE(bar->value(), 0);
   QVERIFY(ClickLink(QStringLiteral("Вниз")));
@@ -1123,21 +1105,22 @@ void AboutHelpTest::linksStayInsideTheHelp() {
   QVERIFY(BackToGame());
 }
 
+// A later F1 brings the viewer back as it was, minimised or not.
 void AboutHelpTest::minimisedViewerComesBackOnF1() {
   WindowFixture fx;
   QVERIFY(fx.Show());
   QVERIFY(WriteFile(QStringLiteral("zumbhelp.hlp"), Page("Страница")));
-  Press(Qt::Key_F1);
-  QPointer<THelpViewer> viewer = Viewer();
+  OpenHelp();
+  THelpViewer* viewer = Viewer();
   QVERIFY(viewer != nullptr);
   viewer->showMinimized();
   QTRY_VERIFY(viewer->isMinimized());
   QVERIFY(BackToGame());
-  Press(Qt::Key_F1);
+  OpenHelp();
+  QCOMPARE(Viewer(), viewer);
   QTRY_VERIFY(!viewer->isMinimized());
   QVERIFY(viewer->isVisible());
   QVERIFY(HasKeyboard(viewer));
-  QCOMPARE(ViewerCount(), 1);
 }
 
 QTEST_MAIN(AboutHelpTest)

@@ -23,6 +23,7 @@
 
 #include "Accessibility.h"
 #include "Help.h"
+#include "HelpViewer.h"
 #include "Logging.h"
 #include "ModalDriver.h"
 #include "Spoken.h"
@@ -249,8 +250,11 @@ void AccessibilityTest::windowsAreFramesAndDialogs() {
     QCOMPARE(i->role(), w.role);
     QCOMPARE(i->text(QAccessible::Name), SpokenForm(w.window->windowTitle()));
   }
-  // The help viewer, a window of its own beside the game.
-  THelpViewer* viewer = ShowHelp(Form1, QStringLiteral("zumbhelp.hlp"));
+  // The help viewer, a window of its own beside the game (opened here as its
+  // process opens it).
+  THelpViewer shown;
+  THelpViewer* viewer = &shown;
+  OpenViewer(viewer, QStringLiteral("zumbhelp.hlp"), HelpPlace(Form1));
   QAccessibleInterface* help = Iface(viewer);
   QVERIFY(help != nullptr);
   QCOMPARE(help->role(), QAccessible::Window);
@@ -726,7 +730,13 @@ QString CaretLine(QWidget* text);
 void AccessibilityTest::helpReadsFromItsFirstLine() {
   WindowFixture fx;
   QVERIFY(fx.Show());
-  THelpViewer* viewer = ShowHelp(Form1, QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp"));
+  // The shipped help, in the fixture's current directory, where the help is
+  // looked for first.
+  QVERIFY(QFile::copy(QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp"),
+                      QStringLiteral("zumbhelp.hlp")));
+  THelpViewer shown;
+  THelpViewer* viewer = &shown;
+  OpenViewer(viewer, QStringLiteral("zumbhelp.hlp"), HelpPlace(Form1));
   QVERIFY(QTest::qWaitForWindowActive(viewer));
   viewer->resize(220, viewer->height());  // "F3 — сдаться; …" wraps
   THelpBrowser* page = viewer->Browser();
@@ -902,9 +912,9 @@ void AccessibilityTest::logsAndHelpReadLineByLine() {
   QCOMPARE(Form1->Edit->Text(), QStringLiteral("12"));
 
   // No help file here: the viewer says so, in a few lines.
-  Press(Qt::Key_F1);
-  auto* viewer = Form1->findChild<THelpViewer*>();
-  QVERIFY(viewer != nullptr);
+  THelpViewer help;
+  THelpViewer* viewer = &help;
+  OpenViewer(viewer, Application->HelpFile, HelpPlace(Form1));
   THelpBrowser* browser = viewer->Browser();
   QVERIFY(browser->textInteractionFlags() & Qt::TextSelectableByKeyboard);
   QVERIFY(QTest::qWaitFor([browser] { return QApplication::focusWidget() == browser; }));

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Help.h"
+#include "HelpViewer.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
@@ -334,9 +335,10 @@ void GameTest::everyWindowIsOnTheScreen() {
                                           Form1->frameGeometry().height()) +
               QPoint(1, 1));
   QCOMPARE(onScreen(Form1), QString());
-  Press(Qt::Key_F1);
-  auto* viewer = Form1->findChild<THelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
-  QVERIFY(viewer != nullptr);
+  // (The viewer's process opens its window as this one does.)
+  THelpViewer help;
+  THelpViewer* viewer = &help;
+  OpenViewer(viewer, Application->HelpFile, HelpPlace(Form1));
   QVERIFY(QTest::qWaitForWindowExposed(viewer));
   // (Placed again once a window manager tells the frame.)
   (void)QTest::qWaitFor([&] { return onScreen(viewer).isEmpty(); }, 2000);

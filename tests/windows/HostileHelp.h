@@ -1,22 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Help documents made to freeze or break the viewer, each within the help's
-// size limit, with what the viewer must make of them.  Shared by the help
-// tests and by HelpTiming, which measures how long each leaves the game dead.
+// size limit.  Shared by the help tests (the game answers whatever the
+// viewer does with them; those that do not freeze the viewer are shown
+// whole) and by HelpTiming, which measures how long each takes the viewer.
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
-#include "Help.h"
+#include <algorithm>
+
+#include "HelpRead.h"
+
+// How long the event loop went without answering, at the longest, since
+// this was made: a timer of 10 ms is watched for the gaps between its ticks.
+class TDeadTime {
+ public:
+  TDeadTime() {
+    QObject::connect(&tick_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, clock_.elapsed() - last_);
+      last_ = clock_.elapsed();
+    });
+    tick_.start(10);
+    clock_.start();
+  }
+  qint64 Longest() const { return std::max(longest_, clock_.elapsed() - last_); }
+  qint64 Elapsed() const { return clock_.elapsed(); }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer tick_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
 
 struct THostileHelp {
   QString Name;
   QByteArray Bytes;  // the document
-  // A phrase of the viewer's refusal; empty when the document is shown.
-  QString Refused;
+  // Qt lays it out for seconds or for ever: the viewer freezes on it.
+  bool Freezes = false;
   // The page shows this text when it is shown.
   QString Shows;
 
@@ -38,72 +65,48 @@ inline QByteArray Repeated(const QByteArray& piece, int times) {
   return all;
 }
 
-// The documents.  Each of the freezes is also made as large as the limits
-// let a document be that is still shown: those must be shown, and quickly.
+// `piece` repeated to fill the help's size limit.
+inline QByteArray Filling(const QByteArray& piece) {
+  return Repeated(piece, int(kHelpSizeLimit / piece.size()));
+}
+
+// The documents.
 inline QList<THostileHelp> HostileHelps() {
-  // Three elements before the hostile part and one after it (<html>, <body>
-  // and a paragraph; a paragraph, which goes inside open inline elements).
   const QByteArray head = "<html><body><p>Начало</p>";
   const QByteArray tail = "<p>Конец</p></body></html>";
   const QString end = QStringLiteral("Конец");
-  const auto pictures = [&](int n) {
-    QByteArray page = head;
-    for (int i = 0; i < n; ++i) page += "<img src=\"s.png?" + QByteArray::number(i) + "\">";
-    return page + tail;
-  };
-  const QString tooMany = QStringLiteral("в нем больше");
-  const QString tooDeep = QStringLiteral("вложены глубже");
-  const int items = kHelpElementLimit - 5;  // with <ul> or <table><tr>, at the limit
+  // A paragraph of Latin and Hebrew letters by turns, as long as the limit
+  // lets it be.
+  QByteArray mixed = head;
+  while (mixed.size() + 3 + tail.size() <= kHelpSizeLimit) mixed += "a\xD7\x90";
+  mixed += tail;
   return {
-      {QStringLiteral("3,000 pictures"), pictures(3000), tooMany, {}},
-      {QStringLiteral("pictures at the limit"), pictures(kHelpPictureLimit), {}, end},
-      {QStringLiteral("20,000 nested <b>"),
-       head + Repeated("<b>", 20000) + "x" + tail,
-       tooDeep,
+      // Each of these took Qt seconds or longer than anyone waits.
+      {QStringLiteral("2,000 @import rules"),
+       "<html><head><style>" + Repeated("@import url(s.css);", 2000) +
+           "</style></head><body><p>x</p></body></html>",
+       true,
        {}},
-      {QStringLiteral("<b> nested at the limit"),
-       head + Repeated("<b>", kHelpDepthLimit - 3) + "x" + tail,
-       {},
-       end},
-      {QStringLiteral("a list of 12,000 items"),
-       head + "<ul>" + Repeated("<li>x", 12000) + tail,
-       tooMany,
-       {}},
-      {QStringLiteral("a list at the limit"),
-       head + "<ul>" + Repeated("<li>x", items) + tail,
-       {},
-       end},
-      {QStringLiteral("10,000 <span>"), head + Repeated("<span>", 10000) + "x" + tail, tooDeep, {}},
-      {QStringLiteral("4,500 closed <span>"),
-       head + Repeated("<span>a</span>", 4500) + tail,
-       tooMany,
-       {}},
-      {QStringLiteral("a table of 10,000 cells"),
-       head + "<table><tr>" + Repeated("<td>x", 10000) + "</table>" + tail,
-       tooMany,
-       {}},
-      {QStringLiteral("a table at the limit"),
-       head + "<table>" + Repeated("<tr>" + Repeated("<td>x", 9), (items - 1) / 10) + "</table>" +
-           tail,
-       {},
-       end},
-      {QStringLiteral("a Markdown list of 12,000 items"), Repeated("- x\n", 12000), tooMany, {}},
+      {QStringLiteral("line-height 9000000px"),
+       "<html><body><p style=\"line-height: 9000000px\">x<br>y</p></body></html>", true, {}},
+      {QStringLiteral("a picture 9,000,000 px high"),
+       "<html><body><p><img src=\"s.png\" height=\"9000000\"></p></body></html>", true, {}},
+      {QStringLiteral("three lines at line-height 60000000%"),
+       "<p style=\"line-height: 60000000%\">a<br>b<br>c</p>", true, {}},
+      {QStringLiteral("Markdown *a to the limit"), Filling("*a"), true, {}},
+      {QStringLiteral("Markdown [_ to the limit"), Filling("[_"), true, {}},
+      {QStringLiteral("Latin and Hebrew by turns to the limit"), mixed, true, {}},
+      {QStringLiteral("20 tables nested by cells left open"),
+       Repeated("<td></tr>", 2) + Repeated("<td></table>", 20), true, {}},
+      // Sizes that overflow a picture's arithmetic (width="2000000000" was
+      // undefined behaviour, which the sanitizer build aborts on).
       {QStringLiteral("picture 2000000000 wide"),
-       head + "<img src=\"s.png\" width=\"2000000000\">" + tail,
-       {},
-       end},
+       head + "<img src=\"s.png\" width=\"2000000000\">" + tail, false, end},
       {QStringLiteral("picture 1e300 wide and high"),
-       head + "<img src=\"s.png\" width=\"1e300\" height=\"1e300\">" + tail,
-       {},
-       end},
-      {QStringLiteral("picture 2000000000 high"),
-       head + "<img src=\"s.png\" height=\"2000000000\">" + tail,
-       {},
-       end},
+       head + "<img src=\"s.png\" width=\"1e300\" height=\"1e300\">" + tail, false, end},
       {QStringLiteral("picture of negative and NaN size"),
        head + "<img src=\"s.png\" width=\"-5\" height=\"nan\"><img src=\"s.png?2\" width=\"inf\">" +
            tail,
-       {},
-       end},
+       false, end},
   };
 }

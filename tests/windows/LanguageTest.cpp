@@ -30,7 +30,7 @@
 #include "Application.h"
 #include "GameWindows.h"
 #include "Guards.h"
-#include "Help.h"
+#include "HelpViewer.h"
 #include "InputBox.h"
 #include "Language.h"
 #include "MainBox.h"
@@ -60,7 +60,7 @@ bool WriteText(const QString& path, const QByteArray& text) {
 // Which of the help files of a lookup the game finds: "here:" or "exe:" and
 // the file's name.
 QString Found(const QString& helpFile) {
-  const QString path = FindHelpFile(helpFile);
+  const QString path = ShownPath(FindHelpFile(helpFile));
   if (path.isEmpty()) return QStringLiteral("none");
   const QFileInfo info(path);
   const QString where =
@@ -194,12 +194,11 @@ int Report(int argc, char** argv) {
   auto* viewer = new THelpViewer(AboutBox);
   viewer->Load(QStringLiteral("no-such-help.hlp"));
   const QString missing = viewer->Browser()->toPlainText().section(u'\n', 0, 0);
-  QByteArray bytes;
   report[QStringLiteral("help")] = QJsonObject{
       {QStringLiteral("caption"), viewer->windowTitle()},
       {QStringLiteral("name"), viewer->Browser()->accessibleName()},
       {QStringLiteral("missing"), missing},
-      {QStringLiteral("directory"), ReadHelpFile(dir.path(), bytes)},
+      {QStringLiteral("directory"), WhyNotRead(ReadForHelp(QFile::encodeName(dir.path())).File)},
       {QStringLiteral("found"), HelpLookups(dir)},
   };
 
@@ -483,7 +482,7 @@ void LanguageTest::englishHelpHasTheRussianOnesParts() {
   QVERIFY(english.size() < kHelpSizeLimit);
   QString text;
   QCOMPARE(DecodeHelpText(english.toUtf8(), text), QString());
-  QCOMPARE(CheckHelpPage(english, IsHtmlPage(english)), QString());
+  QVERIFY(IsHtmlPage(english));
 
   const auto all = [](const QString& html, const char* pattern) {
     QStringList found;

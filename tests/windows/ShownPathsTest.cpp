@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "HelpViewer.h"
 #include "Help.h"
 #include "HelpRead.h"
 #include "WindowFixture.h"
