@@ -107,10 +107,6 @@ void THelpLauncher::Show(const QString& helpFile) {
   Start(helpFile);
 }
 
-QPoint HelpPlace(const QWidget* owner) {
-  return owner->window()->frameGeometry().topLeft() + QPoint(40, 40);
-}
-
 void THelpLauncher::Start(const QString& helpFile) {
   const QWidget* window = owner_->window();
   const QPoint place = HelpPlace(window);
@@ -170,13 +166,6 @@ void THelpLauncher::Read() {
   if (viewer_ != nullptr && viewer_->bytesAvailable() > 64) viewer_->readAll();
 }
 
-THelpLauncher* ShowHelp(QWidget* owner, const QString& helpFile) {
-  auto* launcher = owner->findChild<THelpLauncher*>(QString(), Qt::FindDirectChildrenOnly);
-  if (launcher == nullptr) launcher = new THelpLauncher(owner);
-  launcher->Show(helpFile);
-  return launcher;
-}
-
 // ---------------------------------------------------------------------------
 // The viewer's side
 
@@ -232,7 +221,7 @@ class TClosing : public QObject {
 
 void RaiseViewer(QWidget* viewer) {
   if (viewer->isMinimized()) viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
-  viewer->show();
+  ShowWindow(viewer);
   viewer->raise();
   viewer->activateWindow();
 #ifdef Q_OS_WIN
@@ -318,12 +307,6 @@ class TGameLink : public QObject {
 };
 
 }  // namespace
-
-void OpenViewer(THelpViewer* viewer, const QString& helpFile, QPoint place) {
-  PlaceWindow(viewer, place);
-  viewer->Load(helpFile);
-  RaiseViewer(viewer);
-}
 
 int RunHelpViewer() {
   TApplication application;

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "Accessibility.h"
+#include "Form.h"
+#include "Help.h"
 #include "Logging.h"
 
 // ---------------------------------------------------------------------------
@@ -288,4 +290,24 @@ void THelpViewer::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// What the game and its viewer do alike, wherever the viewer runs
+
+QPoint HelpPlace(const QWidget* owner) {
+  return owner->window()->frameGeometry().topLeft() + QPoint(40, 40);
+}
+
+THelpLauncher* ShowHelp(QWidget* owner, const QString& helpFile) {
+  auto* launcher = owner->findChild<THelpLauncher*>(QString(), Qt::FindDirectChildrenOnly);
+  if (launcher == nullptr) launcher = new THelpLauncher(owner);
+  launcher->Show(helpFile);
+  return launcher;
+}
+
+void OpenViewer(THelpViewer* viewer, const QString& helpFile, QPoint place) {
+  PlaceWindow(viewer, place);
+  viewer->Load(helpFile);
+  RaiseViewer(viewer);
 }
