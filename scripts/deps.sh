@@ -23,11 +23,12 @@ packages=(cmake make g++ pkg-config libgl-dev qt6-base-dev qt6-svg-dev qt6-trans
 # their own (Xvfb) for the start on X11, with a window manager (Openbox) for
 # the window tests that also run under a real one; DejaVu, wider than the
 # game's font, which the test that no text is clipped makes the system's
-# own fonts of the designed names.
+# own fonts of the designed names; libxcb1-dev, with which the window
+# tests ask the real window manager when it has answered them.
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
-             fonts-dejavu-core)
+             fonts-dejavu-core libxcb1-dev)
 fi
 list_only=
 if [ "${1:-}" = --missing ]; then
