@@ -25,11 +25,12 @@ packages=(cmake make g++ pkg-config libgl-dev libx11-dev qt6-base-dev qt6-svg-de
 # the window tests that also run under a real one; DejaVu, wider than the
 # game's font, which the test that no text is clipped makes the system's
 # own fonts of the designed names; setxkbmap (x11-xkb-utils) sets the
-# keyboard layouts the reveal chord is tried on.
+# keyboard layouts the reveal chord is tried on; libxcb1-dev, with which the
+# window tests ask the real window manager when it has answered them.
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev qt6-base-private-dev fuse3 libfuse3-dev xvfb xauth xdotool openbox
-             fonts-dejavu-core x11-xkb-utils)
+             fonts-dejavu-core x11-xkb-utils libxcb1-dev)
 fi
 list_only=
 if [ "${1:-}" = --missing ]; then

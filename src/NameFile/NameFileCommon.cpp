@@ -93,6 +93,20 @@ QString ProtectedFromWriting() {
                                      "файл защищен от записи; снимите с него защиту");
 }
 
+QString LinkOfAnotherInASharedFolder(const QString& shown) {
+  //: %1: the link's path.  The player is told why the game stops at it.
+  return QCoreApplication::translate(
+             "PlayerNameFile",
+             "%1 — символическая ссылка другого пользователя в общей папке; "
+             "по такой ссылке игра не идет")
+      .arg(shown);
+}
+
+QString TooManyLinks() {
+  return QCoreApplication::translate("PlayerNameFile",
+                                     "слишком длинная или замкнутая цепочка символических ссылок");
+}
+
 TNameRead NameFromRead(const TSmallFile& read, const QString& notRegular) {
   // A file that cannot be read whole to the record's end, for whatever
   // reason, holds no name: an error is never taken for an empty one.

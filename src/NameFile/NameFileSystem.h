@@ -53,6 +53,15 @@ QString NotARegularFile(const QString& kind);
 // goes into names the file).
 QString ProtectedFromWriting();
 
+// The refusal of a link that the link rule (PlayerNameFile.h) does not
+// follow; shown is its path as the player reads it.
+QString LinkOfAnotherInASharedFolder(const QString& shown);
+// More links than this in a row count as a loop, as for the system's own
+// path lookup.
+inline constexpr int kMaxLinks = 40;
+// The refusal of a chain of links too long to be anything but a loop.
+QString TooManyLinks();
+
 // The name read from the start of a file, or why there is none: a missing
 // file is none without a problem, and something that turned out not to be a
 // regular file is refused with notRegular.

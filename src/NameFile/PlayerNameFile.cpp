@@ -29,10 +29,6 @@
 
 namespace {
 
-// More links than this in a row count as a loop, as for the system's own
-// path lookup.
-constexpr int kMaxLinks = 40;
-
 // What the name file has turned out to be, in words that fit "это ..." and
 // "ведёт на ...".
 QString KindOfFile(mode_t mode) {
@@ -141,17 +137,11 @@ Walked Walk(const QByteArray& path, bool makeFolders) {
         return w;
       }
       if (!MayFollow(info, folder)) {
-        //: %1: the link's path.  The player is told why the game stops at it.
-        w.refusal = QCoreApplication::translate(
-                        "PlayerNameFile",
-                        "%1 — символическая ссылка другого пользователя в общей папке; "
-                        "по такой ссылке игра не идет")
-                        .arg(DisplayPath(w.shown));
+        w.refusal = name_file_system::LinkOfAnotherInASharedFolder(DisplayPath(w.shown));
         return w;
       }
-      if (++links > kMaxLinks) {
-        w.refusal = QCoreApplication::translate(
-            "PlayerNameFile", "слишком длинная или замкнутая цепочка символических ссылок");
+      if (++links > name_file_system::kMaxLinks) {
+        w.refusal = name_file_system::TooManyLinks();
         return w;
       }
       QByteArray target(PATH_MAX, Qt::Uninitialized);

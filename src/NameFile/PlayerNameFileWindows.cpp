@@ -11,8 +11,14 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <aclapi.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,94 +56,334 @@ QString FromBytes(const QByteArray& path) {
   return QString::fromUtf8(path);
 }
 
-// Where a save to path lands, or why nothing may be written there.  What
-// stands at path is opened without being read (no access asked, so nothing
-// is held up): a file on a disk is replaced where it really lies (the end
-// of a symbolic link); a folder, a device (CON, NUL, COM1 exist in every
-// folder) or a pipe is refused.
-struct SaveTarget {
-  QString path;
-  bool exists = false;
-  DWORD attributes = 0;  // of the file there
-  std::optional<QString> refusal;
-};
-
 QString NotAFile(const QString& kind) {
   return name_file_system::NotARegularFile(kind);
 }
 
-SaveTarget ResolveSaveTarget(const QString& path) {
-  SaveTarget target;
-  target.path = QFileInfo(path).absoluteFilePath();
-  // A device or a pipe is refused before anything opens it.
-  if (IsDevicePath(Native(target.path))) {
-    target.refusal =
-        NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
-    return target;
+QString DeviceOrPipe() {
+  return NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
+}
+
+// A path in Qt's form (forward slashes) split into where it starts (a
+// drive's root "C:/" or a share "//server/share/") and the names after it.
+struct SplitPath {
+  QString root;
+  QStringList names;
+};
+std::optional<SplitPath> Split(const QString& path) {
+  const QString p = QDir::cleanPath(QDir::fromNativeSeparators(path));
+  SplitPath split;
+  qsizetype rest = 0;
+  if (p.size() >= 3 && p[1] == u':' && p[2] == u'/') {
+    split.root = p.left(3);
+    rest = 3;
+  } else if (p.startsWith(QStringLiteral("//"))) {
+    const qsizetype server = p.indexOf(u'/', 2);
+    if (server < 0) return std::nullopt;
+    const qsizetype share = p.indexOf(u'/', server + 1);
+    split.root = share < 0 ? p + u'/' : p.left(share + 1);
+    rest = share < 0 ? p.size() : share + 1;
+  } else {
+    return std::nullopt;
   }
-  const Handle entry(::CreateFileW(
-      Native(target.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | kNoImpersonation, nullptr));
-  if (entry.get() == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    // A new file (and perhaps a new folder for it).
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return target;
-    target.refusal = SystemErrorText(int(error));
-    return target;
+  split.names = p.mid(rest).split(u'/', Qt::SkipEmptyParts);
+  return split;
+}
+
+// The player, as the system names the owners of files.
+struct Player {
+  std::vector<char> user;   // TOKEN_USER
+  std::vector<char> owner;  // TOKEN_OWNER: what the player's new files are owned by
+};
+const Player& ThePlayer() {
+  static const Player player = [] {
+    Player p;
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return p;
+    for (auto [kind, buffer] : {std::pair{TokenUser, &p.user}, std::pair{TokenOwner, &p.owner}}) {
+      DWORD size = 0;
+      ::GetTokenInformation(token, kind, nullptr, 0, &size);
+      buffer->resize(size);
+      if (size == 0 || !::GetTokenInformation(token, kind, buffer->data(), size, &size))
+        buffer->clear();
+    }
+    ::CloseHandle(token);
+    return p;
+  }();
+  return player;
+}
+
+bool IsPlayer(PSID sid) {
+  const Player& p = ThePlayer();
+  return (!p.user.empty() &&
+          ::EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(p.user.data())->User.Sid)) ||
+         (!p.owner.empty() &&
+          ::EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(p.owner.data())->Owner));
+}
+
+// The system itself and its administrators, who may write everywhere
+// anyway, and the owner of what is made (a rule for new entries only).
+bool IsTrusted(PSID sid) {
+  for (const WELL_KNOWN_SID_TYPE kind :
+       {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid})
+    if (::IsWellKnownSid(sid, kind)) return true;
+  // A service's own account (TrustedInstaller is one).
+  const SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  const PSID_IDENTIFIER_AUTHORITY authority = ::GetSidIdentifierAuthority(sid);
+  return std::equal(std::begin(nt.Value), std::end(nt.Value), authority->Value) &&
+         *::GetSidSubAuthorityCount(sid) > 0 &&
+         *::GetSidSubAuthority(sid, 0) == SECURITY_SERVICE_ID_BASE_RID;
+}
+
+// The owner of what handle is open on; null when it cannot be told.  The
+// description that holds it is freed with LocalFree.
+PSID OwnerOf(HANDLE handle, PSECURITY_DESCRIPTOR* description, PACL* rules = nullptr) {
+  PSID owner = nullptr;
+  const SECURITY_INFORMATION asked =
+      OWNER_SECURITY_INFORMATION | (rules != nullptr ? DACL_SECURITY_INFORMATION : 0);
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, asked, &owner, nullptr, rules, nullptr,
+                        description) != ERROR_SUCCESS) {
+    *description = nullptr;
+    return nullptr;
   }
-  target.exists = true;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(entry.get()) != FILE_TYPE_DISK) {
-    target.refusal =
-        NotAFile(QCoreApplication::translate("PlayerNameFile", "устройство или канал"));
-    return target;
+  return owner;
+}
+
+// The link rule, as the POSIX systems' protected_symlinks: in a folder that
+// others may write in (its access rules let someone other than the player,
+// the folder's owner or the system make an entry there), a link is
+// followed only when it is the player's own or the folder's owner's.
+bool MayFollow(HANDLE link, HANDLE folder) {
+  PSECURITY_DESCRIPTOR linkDescription = nullptr;
+  PSECURITY_DESCRIPTOR folderDescription = nullptr;
+  PACL rules = nullptr;
+  const PSID linkOwner = OwnerOf(link, &linkDescription);
+  const PSID folderOwner = OwnerOf(folder, &folderDescription, &rules);
+  bool may = false;
+  if (linkOwner != nullptr && IsPlayer(linkOwner)) {
+    may = true;
+  } else if (linkOwner != nullptr && folderOwner != nullptr) {
+    may = ::EqualSid(linkOwner, folderOwner);
+    // No access rules at all let everyone write.
+    bool othersWrite = rules == nullptr;
+    constexpr ACCESS_MASK kMakesEntries = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | GENERIC_WRITE |
+                                          GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+    for (DWORD i = 0; rules != nullptr && i < rules->AceCount && !othersWrite; ++i) {
+      void* entry = nullptr;
+      if (!::GetAce(rules, i, &entry)) continue;
+      const auto* header = static_cast<const ACE_HEADER*>(entry);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+        continue;
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      const PSID who = &allowed->SidStart;
+      if ((allowed->Mask & kMakesEntries) != 0 && !IsPlayer(who) && !IsTrusted(who) &&
+          !::EqualSid(who, folderOwner))
+        othersWrite = true;
+    }
+    may = may || !othersWrite;
   }
-  if (!::GetFileInformationByHandle(entry.get(), &info)) {
-    target.refusal = SystemErrorText(int(::GetLastError()));
-    return target;
+  ::LocalFree(linkDescription);
+  ::LocalFree(folderDescription);
+  return may;
+}
+
+// What a reparse point that stands for another place (a symbolic link or a
+// junction) leads to, as the system reads it: a full path, or one relative
+// to the link's folder; nullopt when it is of no form known here.
+struct LinkTarget {
+  QString path;
+  bool relative = false;
+};
+std::optional<LinkTarget> ReadLink(HANDLE link) {
+  std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                         DWORD(buffer.size()), &size, nullptr) ||
+      size < 16)
+    return std::nullopt;
+  // The reparse data: tag, lengths, then the names; a symbolic link's have
+  // its flags before them.
+  const auto Word = [&](std::size_t at) {
+    USHORT v;
+    std::memcpy(&v, buffer.data() + at, sizeof v);
+    return v;
+  };
+  ULONG tag;
+  std::memcpy(&tag, buffer.data(), sizeof tag);
+  std::size_t names = 16;
+  LinkTarget target;
+  if (tag == IO_REPARSE_TAG_SYMLINK) {
+    ULONG flags;
+    std::memcpy(&flags, buffer.data() + 16, sizeof flags);
+    target.relative = (flags & 1) != 0;  // SYMLINK_FLAG_RELATIVE
+    names = 20;
+  } else if (tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    return std::nullopt;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    target.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
-    return target;
+  const std::size_t offset = names + Word(8);
+  const std::size_t length = Word(10);
+  if (offset + length > size) return std::nullopt;
+  QString name = QString::fromWCharArray(reinterpret_cast<const wchar_t*>(buffer.data() + offset),
+                                         qsizetype(length / sizeof(wchar_t)));
+  if (!target.relative) {
+    if (name.startsWith(QStringLiteral("\\??\\UNC\\")))
+      name = QStringLiteral("\\\\") + name.mid(8);
+    else if (name.startsWith(QStringLiteral("\\??\\")))
+      name = name.mid(4);
+    if (!Split(name)) return std::nullopt;  // a volume named by its identifier
   }
-  target.attributes = info.dwFileAttributes;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    target.refusal = name_file_system::ProtectedFromWriting();
-    return target;
-  }
-  // The file's real place, through any links.
-  wchar_t real[MAX_PATH * 4];
-  const DWORD length = ::GetFinalPathNameByHandleW(entry.get(), real, DWORD(std::size(real)),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length > 0 && length < std::size(real)) {
-    QString resolved = QString::fromWCharArray(real, int(length));
-    if (resolved.startsWith(QStringLiteral("\\\\?\\UNC\\")))
-      resolved = QStringLiteral("\\\\") + resolved.mid(8);
-    else if (resolved.startsWith(QStringLiteral("\\\\?\\")))
-      resolved = resolved.mid(4);
-    target.path = QDir::fromNativeSeparators(resolved);
-  }
+  target.path = QDir::fromNativeSeparators(name);
   return target;
 }
 
-// Makes folder and the folders above it that are missing; 0 on success,
-// else the error of the step that failed.
-DWORD MakeFolder(const QString& folder) {
-  QStringList missing;
-  for (QString at = QDir::cleanPath(folder); !QFileInfo(at).exists();) {
-    missing.prepend(at);
-    const QString parent = QFileInfo(at).path();
-    if (parent == at) break;  // a drive that is not there
-    at = parent;
+// Where a path leads.  The path is followed name by name, each opened
+// without being followed where it is a reparse point, so that every link
+// and junction on the way is checked by MayFollow.  Every folder on the
+// way stays open, shared for reading and writing but not for deleting, for
+// as long as the walk is kept: none of them can be renamed, removed or
+// replaced by a junction meanwhile, so the paths the walk found stay
+// where they lead.  With makeFolders, missing folders are made.
+struct Walked {
+  std::vector<std::unique_ptr<Handle>> held;  // the folders on the way
+  QString folder;                             // the last folder, links resolved
+  QString name;                               // the last name in it
+  QString shown;                              // the path as the player gave it
+  std::unique_ptr<Handle> file;               // what stands there, when anything
+  DWORD attributes = 0;
+  std::optional<QString> refusal;
+  bool linkRefused = false;  // refused by the link rule
+  bool reached = false;      // the last name's folder was found
+  bool exists() const { return file != nullptr; }
+  QString Path() const { return folder.endsWith(u'/') ? folder + name : folder + u'/' + name; }
+};
+
+HANDLE OpenEntry(const QString& path, DWORD sharing) {
+  return ::CreateFileW(Native(path).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                       sharing, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation,
+                       nullptr);
+}
+
+void Walk(Walked& w, const QString& path, bool makeFolders) {
+  w.shown = path;
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  // A device or a pipe is refused before anything opens it.
+  if (IsDevicePath(Native(absolute))) {
+    w.refusal = DeviceOrPipe();
+    return;
   }
-  for (const QString& part : missing) {
-    if (!::CreateDirectoryW(Native(part).c_str(), nullptr) &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS)
-      return ::GetLastError();
+  std::optional<SplitPath> split = Split(absolute);
+  if (!split || split->names.isEmpty()) {
+    w.refusal = SystemErrorText(ERROR_INVALID_NAME);
+    return;
   }
-  const DWORD attributes = ::GetFileAttributesW(Native(folder).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+  QString folder = split->root;
+  QStringList todo = split->names;
+  int links = 0;
+  const auto Join = [](const QString& f, const QString& n) {
+    return f.endsWith(u'/') ? f + n : f + u'/' + n;
+  };
+  while (!todo.isEmpty()) {
+    const QString part = todo.takeFirst();
+    if (part == QStringLiteral(".")) continue;
+    if (part == QStringLiteral("..")) {  // the system's own paths take it by name
+      if (!Split(folder)->names.isEmpty()) folder = QFileInfo(folder).path();
+      continue;
+    }
+    const bool last = todo.isEmpty();
+    const QString at = Join(folder, part);
+    w.folder = folder;
+    w.name = part;
+    // The file itself is shared for deleting too: the save replaces it.
+    const DWORD sharing =
+        FILE_SHARE_READ | FILE_SHARE_WRITE | (last ? FILE_SHARE_DELETE : DWORD(0));
+    auto entry = std::make_unique<Handle>(OpenEntry(at, sharing));
+    if (entry->get() == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      if (missing && (last || !makeFolders)) {  // a new file (in new folders)
+        w.reached = true;
+        return;
+      }
+      if (missing && ::CreateDirectoryW(Native(at).c_str(), nullptr)) {
+        todo.prepend(part);
+        continue;
+      }
+      const DWORD failed = missing ? ::GetLastError() : error;
+      if (missing && failed == ERROR_ALREADY_EXISTS) {
+        todo.prepend(part);
+        continue;
+      }
+      w.refusal = missing
+                      ? QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
+                            .arg(SystemErrorText(int(failed)), ShownPath(at))
+                      : SystemErrorText(int(error));
+      return;
+    }
+    if (::GetFileType(entry->get()) != FILE_TYPE_DISK) {
+      w.refusal = DeviceOrPipe();
+      return;
+    }
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!::GetFileInformationByHandleEx(entry->get(), FileAttributeTagInfo, &info, sizeof info)) {
+      w.refusal = SystemErrorText(int(::GetLastError()));
+      return;
+    }
+    if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        IsReparseTagNameSurrogate(info.ReparseTag)) {
+      const Handle rootFolder(
+          w.held.empty() ? OpenEntry(folder, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
+                         : INVALID_HANDLE_VALUE);
+      const HANDLE in = w.held.empty() ? rootFolder.get() : w.held.back()->get();
+      if (!MayFollow(entry->get(), in)) {
+        w.linkRefused = true;
+        w.refusal = name_file_system::LinkOfAnotherInASharedFolder(ShownPath(at));
+        return;
+      }
+      if (++links > name_file_system::kMaxLinks) {
+        w.linkRefused = true;
+        w.refusal = name_file_system::TooManyLinks();
+        return;
+      }
+      const std::optional<LinkTarget> target = ReadLink(entry->get());
+      if (!target) {
+        w.refusal = SystemErrorText(ERROR_CANT_RESOLVE_FILENAME);
+        return;
+      }
+      QStringList more;
+      if (target->relative) {
+        more = target->path.split(u'/', Qt::SkipEmptyParts);
+      } else {
+        const std::optional<SplitPath> to = Split(target->path);
+        folder = to->root;
+        more = to->names;
+      }
+      for (qsizetype i = more.size() - 1; i >= 0; --i) todo.prepend(more[i]);
+      if (todo.isEmpty()) {  // a link to a drive's root
+        w.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
+        return;
+      }
+      w.held.push_back(std::move(entry));  // the link stays as it is, too
+      continue;
+    }
+    const bool isFolder = (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (last) {
+      w.reached = true;
+      w.file = std::move(entry);
+      w.attributes = info.FileAttributes;
+      if (isFolder)
+        w.refusal = NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
+      else if ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        w.refusal = name_file_system::ProtectedFromWriting();
+      return;
+    }
+    if (!isFolder) {
+      w.refusal = SystemErrorText(ERROR_DIRECTORY);
+      return;
+    }
+    w.held.push_back(std::move(entry));
+    folder = at;
+  }
 }
 
 // A replacement that another program holds up is tried this many times,
@@ -188,10 +434,10 @@ class TemporaryFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const QString name = QString::fromUtf8(name_file_system::TemporaryName(baseName.toUtf8()));
       const std::wstring path = Native(QDir(folder).filePath(name));
-      // No one else may open it while it is written.
-      // Writing its access rules too (CarryOverAccess).
-      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | kNoImpersonation, nullptr));
+      // No one else may open it while it is written.  Its access rules are
+      // written too (CarryOverAccess), and it is renamed by its handle.
+      file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | kNoImpersonation, nullptr));
       if (file_.get() != INVALID_HANDLE_VALUE) {
         path_ = path;
         return true;
@@ -272,7 +518,12 @@ QString DisplayPath(const QByteArray& path) {
 
 TNameRead ReadPlayerNameFile(const QByteArray& path) {
   if (path.isEmpty()) return {};
-  const QString file = FromBytes(path);
+  // The link rule holds for reading too: the file is read where the walk
+  // leads.
+  Walked w;
+  Walk(w, FromBytes(path), false);
+  if (w.linkRefused) return {std::nullopt, w.refusal};
+  const QString file = w.reached ? w.Path() : FromBytes(path);
   const TSmallFile read = ReadSmallFile(file, kNameRecordSize);
   if (read.State != TSmallFile::Status::NotRegular) return name_file_system::NameFromRead(read, {});
   return {std::nullopt,
@@ -283,14 +534,12 @@ TNameRead ReadPlayerNameFile(const QByteArray& path) {
 
 namespace name_file_system {
 
-// What stands at the path is resolved to where it really lies (a link's
-// end) and replaced there; it is resolved again just before the move.
+// The walk to the file, whose folders stay held until the save is over;
+// what stands at the place just before the replacement.
 struct SaveSite {
-  SaveTarget target;  // as the save began
-  SaveTarget now;     // just before the move
-  QString folder;
-  QString name;
+  Walked w;
   TemporaryFile temporary;  // destroyed first: it removes itself
+  DWORD attributesNow = 0;
 };
 
 void SaveSiteDeleter::operator()(SaveSite* site) const {
@@ -304,20 +553,11 @@ OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
     return opened;
   }
   SaveSitePtr site(new SaveSite);
-  site->target = ResolveSaveTarget(FromBytes(path));
-  if ((opened.refusal = site->target.refusal)) return opened;
-  if (!site->target.exists && !mayCreate) {
+  Walk(site->w, FromBytes(path), mayCreate);
+  if ((opened.refusal = site->w.refusal)) return opened;
+  if (!site->w.exists() && !mayCreate) {
     opened.nothingThere = true;
     opened.refusal = SystemErrorText(ERROR_FILE_NOT_FOUND);
-    return opened;
-  }
-  const QFileInfo info(site->target.path);
-  site->folder = info.absolutePath();
-  site->name = info.fileName();
-  if (const DWORD error = MakeFolder(site->folder); error != 0) {
-    //: %1: the system's reason; %2: the folder.
-    opened.refusal = QCoreApplication::translate("PlayerNameFile", "%1 (при создании папки %2)")
-                         .arg(SystemErrorText(int(error)), ShownPath(site->folder));
     return opened;
   }
   opened.site = std::move(site);
@@ -325,23 +565,24 @@ OpenedSite OpenSaveSite(const QByteArray& path, bool mayCreate) {
 }
 
 void RemoveLeftovers(SaveSite& site) {
-  RemoveStaleTemporaries(site.folder, site.name);
+  RemoveStaleTemporaries(site.w.folder, site.w.name);
 }
 
 int CreateTemporary(SaveSite& site) {
-  return site.temporary.Create(site.folder, site.name) ? 0 : int(::GetLastError());
+  return site.temporary.Create(site.w.folder, site.w.name) ? 0 : int(::GetLastError());
 }
 
 // The old file's access rules go with the name, as its permissions do on
 // the POSIX systems: a file the player had shared or locked down stays so.
+// They are read from the file the walk opened.
 int CarryOverAccess(SaveSite& site) {
-  if (!site.target.exists) return 0;
-  const std::wstring old = Native(site.target.path);
+  if (!site.w.exists()) return 0;
   DWORD size = 0;
-  ::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  ::GetKernelObjectSecurity(site.w.file->get(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
   if (size == 0) return 0;  // nothing to carry over
   std::vector<char> rules(size);
-  if (!::GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, rules.data(), size, &size))
+  if (!::GetKernelObjectSecurity(site.w.file->get(), DACL_SECURITY_INFORMATION, rules.data(), size,
+                                 &size))
     return 0;
   if (!::SetKernelObjectSecurity(site.temporary.get(), DACL_SECURITY_INFORMATION, rules.data()))
     return int(::GetLastError());
@@ -365,44 +606,118 @@ int NameTemporary(SaveSite&) {
   return 0;
 }
 
-int CloseTemporary(SaveSite& site) {
-  return site.temporary.Close() ? 0 : int(::GetLastError());
+// It stays open: it is renamed by its handle, and closed with the site.
+int CloseTemporary(SaveSite&) {
+  return 0;
 }
 
+// What stands at the name in the held folder now, not followed: nothing, or
+// a regular file that is not protected from writing.  A link put there
+// would be replaced itself, not what it leads to, but a save that finds
+// its file swapped says so rather than go on.
 std::optional<QString> CheckAgain(SaveSite& site) {
-  site.now = ResolveSaveTarget(site.target.path);
-  return site.now.refusal;
+  const Handle now(
+      OpenEntry(site.w.Path(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  if (now.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    return SystemErrorText(int(error));
+  }
+  if (::GetFileType(now.get()) != FILE_TYPE_DISK) return DeviceOrPipe();
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!::GetFileInformationByHandleEx(now.get(), FileAttributeTagInfo, &info, sizeof info))
+    return SystemErrorText(int(::GetLastError()));
+  if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      IsReparseTagNameSurrogate(info.ReparseTag))
+    return QCoreApplication::translate("PlayerNameFile",
+                                       "файл %1 заменили символической ссылкой во время записи")
+        .arg(ShownPath(site.w.shown));
+  if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return NotAFile(QCoreApplication::translate("PlayerNameFile", "каталог"));
+  if ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return name_file_system::ProtectedFromWriting();
+  site.attributesNow = info.FileAttributes;
+  return std::nullopt;
 }
 
-// The temporary file is moved over the old one in one step, write-through,
-// so that the call returns only once the move is on the disk.  A program
-// that holds the old file for a moment (an indexer, a virus scanner) is
-// waited for a little.  (ReplaceFileW would keep more of the old file, but
-// where it fails it can leave files of its own behind.)
+// Renames file to name in folder by its handle, replacing what stands
+// there: relative to the held folder where the file system takes that,
+// else by the full path (whose folders are held just as well).  False, with
+// GetLastError set, when it fails.
+bool RenameByHandle(HANDLE file, HANDLE folder, const QString& name, const QString& full) {
+  for (const bool relative : {true, false}) {
+    const std::wstring target = relative ? name.toStdWString() : Native(full);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = relative ? folder : nullptr;
+    rename->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, target.data(), rename->FileNameLength);
+    if (::SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size())))
+      return true;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+        error != ERROR_INVALID_FUNCTION)
+      return false;
+  }
+  return false;
+}
+
+// The temporary file takes the old one's place by its handle, so nothing
+// swapped in on the way since the walk can send it elsewhere.  Where the
+// file system cannot rename by handle, the move goes by the path the walk
+// found (and holds).  A program that holds the old file for a moment (an
+// indexer, a virus scanner) is waited for a little.  (ReplaceFileW would
+// keep more of the old file, but where it fails it can leave files of its
+// own behind.)
 int Replace(SaveSite& site) {
-  const std::wstring final = Native(site.target.path);
+  const QString final = site.w.Path();
+  const HANDLE folder = site.w.held.empty() ? nullptr : site.w.held.back()->get();
+  // The file the walk opened is let go: a file held open cannot be
+  // replaced everywhere.
+  site.w.file.reset();
+  bool byHandle = true;
   DWORD error = 0;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kReplacePauseMs);
-    if (::MoveFileExW(site.temporary.path().c_str(), final.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const bool moved = byHandle
+                           ? RenameByHandle(site.temporary.get(), folder, site.w.name, final)
+                           : ::MoveFileExW(site.temporary.path().c_str(), Native(final).c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (moved) {
       error = 0;
       break;
     }
     error = ::GetLastError();
+    if (byHandle && (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                     error == ERROR_INVALID_FUNCTION)) {
+      byHandle = false;
+      site.temporary.Close();  // the move opens it by its path
+      --attempt;
+      continue;
+    }
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
   }
   if (error != 0) return int(error);
   site.temporary.Keep();
-  // The file is not hidden as its temporary was, unless it was before.
-  const DWORD attributes =
-      site.now.exists ? site.now.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY) : 0;
-  ::SetFileAttributesW(final.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+  // The file is not hidden as its temporary was, unless the old one was.
+  DWORD attributes = site.attributesNow & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  if (byHandle) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes;
+    ::SetFileInformationByHandle(site.temporary.get(), FileBasicInfo, &basic, sizeof basic);
+  } else {
+    ::SetFileAttributesW(Native(final).c_str(), attributes);
+  }
   return 0;
 }
 
-// The move was written through.
-int SyncFolder(SaveSite&) {
+// The renamed file's entry is committed with it; the move by path was
+// written through.
+int SyncFolder(SaveSite& site) {
+  if (site.temporary.get() != INVALID_HANDLE_VALUE && !::FlushFileBuffers(site.temporary.get()))
+    return int(::GetLastError());
   return 0;
 }
 

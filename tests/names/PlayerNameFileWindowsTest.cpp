@@ -15,12 +15,18 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Deadline.h"
 #include "PlayerNameFile.h"
@@ -159,6 +165,143 @@ TEST_F(NameSaveWindows, LongPathsAreSavedAndRead) {
   EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Игрок"));
   ASSERT_EQ(SavePlayerNameAt(Bytes(path), QStringLiteral("Ёжик")), std::nullopt);
   EXPECT_EQ(ReadPlayerNameFile(Bytes(path)).name, QStringLiteral("Ёжик"));
+}
+
+// Lets everyone make entries in folder (and read it).
+void ShareWithEveryone(const QString& folder) {
+  PSECURITY_DESCRIPTOR rules = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &rules, nullptr));
+  EXPECT_TRUE(::SetFileSecurityW(Native(folder).c_str(), DACL_SECURITY_INFORMATION, rules));
+  ::LocalFree(rules);
+}
+
+// Makes at a junction to the folder target; false where the system cannot.
+bool MakeJunction(const QString& at, const QString& target) {
+  if (!QDir().mkpath(at)) return false;
+  const HANDLE link =
+      ::CreateFileW(Native(at).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return false;
+  const std::wstring substitute = L"\\??\\" + Native(target);
+  const std::wstring print = Native(target);
+  // The mount point's reparse data: tag, length, then the two names.
+  std::vector<char> data(16 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+  const auto Put = [&](std::size_t at, auto value) {
+    std::memcpy(&data[at], &value, sizeof value);
+  };
+  const USHORT substituteBytes = USHORT(substitute.size() * sizeof(wchar_t));
+  const USHORT printBytes = USHORT(print.size() * sizeof(wchar_t));
+  Put(0, ULONG(IO_REPARSE_TAG_MOUNT_POINT));
+  Put(4, USHORT(data.size() - 8));
+  Put(8, USHORT(0));
+  Put(10, substituteBytes);
+  Put(12, USHORT(substituteBytes + sizeof(wchar_t)));
+  Put(14, printBytes);
+  std::memcpy(&data[16], substitute.data(), substituteBytes);
+  std::memcpy(&data[16 + substituteBytes + sizeof(wchar_t)], print.data(), printBytes);
+  DWORD done = 0;
+  const bool made = ::DeviceIoControl(link, FSCTL_SET_REPARSE_POINT, data.data(),
+                                      DWORD(data.size()), nullptr, 0, &done, nullptr) != 0;
+  ::CloseHandle(link);
+  return made && (Attributes(at) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Gives the entry at path to the users' group, as if another user had made
+// it; false where the process may not (it takes the privilege to restore
+// files, which only an administrator has).
+bool GiveToAnotherUser(const QString& path) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
+  TOKEN_PRIVILEGES restore{};
+  restore.PrivilegeCount = 1;
+  restore.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  const bool enabled =
+      ::LookupPrivilegeValueW(nullptr, L"SeRestorePrivilege", &restore.Privileges[0].Luid) &&
+      ::AdjustTokenPrivileges(token, FALSE, &restore, 0, nullptr, nullptr) &&
+      ::GetLastError() == ERROR_SUCCESS;
+  ::CloseHandle(token);
+  if (!enabled) return false;
+  PSID users = nullptr;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0,
+                                  0, 0, 0, 0, &users))
+    return false;
+  std::wstring native = Native(path);
+  const HANDLE entry =
+      ::CreateFileW(native.c_str(), WRITE_OWNER, 7, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const bool given = entry != INVALID_HANDLE_VALUE &&
+                     ::SetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, users,
+                                       nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
+  ::FreeSid(users);
+  return given;
+}
+
+// The link rule, as on the POSIX systems: in a folder others may write in,
+// a junction (a symbolic link, too) is followed only when it is the
+// player's own or the folder's owner's; elsewhere every one is.  A refused
+// one is named, and nothing is written where it leads, nor read from there.
+TEST_F(NameSaveWindows, LinksInAFolderOthersWriteInAreFollowedOnlyWhenThePlayers) {
+  struct Case {
+    const char* what;
+    bool shared;        // the folder holding the junction lets everyone write
+    bool anotherUsers;  // the junction is another user's
+    bool followed;
+  };
+  const Case cases[] = {
+      {"the player's own junction in a shared folder", true, false, true},
+      {"another user's junction in a shared folder", true, true, false},
+      {"another user's junction in a folder of the player's", false, true, true},
+  };
+  // What wine can show: a shared folder without links is saved in as any.
+  {
+    const QString shared = Path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ShareWithEveryone(shared);
+    const QByteArray at = Bytes(shared + QStringLiteral("/bulls.cfg"));
+    ASSERT_EQ(SavePlayerNameAt(at, QStringLiteral("Игрок")), std::nullopt);
+    EXPECT_EQ(ReadPlayerNameFile(at).name, QStringLiteral("Игрок"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QString real = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(real));
+    Write(real + QStringLiteral("/bulls.cfg"), kOldRecord);
+    const QString link = folder + QStringLiteral("/link");
+    if (!MakeJunction(link, real)) {
+      // wine 8 makes no reparse point (FSCTL_SET_REPARSE_POINT is not
+      // supported, and CreateSymbolicLinkW reports success but makes none).
+      std::printf("skipped \"%s\": this system makes no junction\n", c.what);
+      continue;
+    }
+    if (c.anotherUsers && !GiveToAnotherUser(link)) {
+      std::printf("skipped \"%s\": only an administrator may give a file away\n", c.what);
+      continue;
+    }
+    if (c.shared) ShareWithEveryone(folder);
+    const QByteArray at = Bytes(link + QStringLiteral("/bulls.cfg"));
+    const std::optional<QString> refusal = SavePlayerNameAt(at, QStringLiteral("Игрок"));
+    const TNameRead read = ReadPlayerNameFile(at);
+    if (c.followed) {
+      EXPECT_EQ(refusal, std::nullopt);
+      EXPECT_EQ(Contents(real + QStringLiteral("/bulls.cfg")),
+                *RecordFromName(QStringLiteral("Игрок")));
+      EXPECT_EQ(read.name, QStringLiteral("Игрок"));
+      EXPECT_NE(Attributes(link) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);  // the junction stays
+    } else {
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_TRUE(refusal->contains(QStringLiteral("другого пользователя в общей папке")))
+          << refusal->toStdString();
+      EXPECT_EQ(Contents(real + QStringLiteral("/bulls.cfg")), kOldRecord);
+      EXPECT_EQ(read.name, std::nullopt);
+      EXPECT_EQ(read.problem, refusal);
+    }
+    ::RemoveDirectoryW(Native(link).c_str());  // the junction, not what it leads to
+  }
 }
 
 TEST_F(NameSaveWindows, MakesTheMissingFolders) {

@@ -15,9 +15,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+
+#ifdef ZUMBAROK_TEST_XCB
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#endif
 
 #include "Form.h"
 
@@ -116,46 +124,154 @@ class WindowSystemReports : public QObject {
 // the application leaves the screen, it activates a window of its own (a
 // desktop, outside the application), as a real one does now and then when
 // the active window unmaps.  Whatever the application activated meanwhile is
-// no longer active.  Under a real window manager the desktop is active only
-// once the window manager has done it: a loss is over when the desktop
-// holds the activation (or, should the window manager refuse it, after a
-// second).
-class ActivationLosingWindowManager : public QObject {
+// no longer active.
+//
+// Under a real window manager the desktop is active only once the window
+// manager has done it, and the desktop being active once does not say that
+// the window manager is done: under load Openbox was seen to make it
+// active, then the window the application took the activation back to,
+// then the desktop again (and two windows leaving at once make two
+// requests).  So on X11 each loss asks the window manager for one more thing that it answers in
+// turn, the frame extents of a window it does not manage, and is over when that answer comes: the
+// window manager has dealt with everything asked before. Elsewhere a loss is over when the desktop
+// holds the activation.  (Should neither come, a loss is given up after a second.)
+class ActivationLosingWindowManager : public QObject
+#ifdef ZUMBAROK_TEST_XCB
+    ,
+                                      public QAbstractNativeEventFilter
+#endif
+{
  public:
   ActivationLosingWindowManager() {
     desktop_.resize(20, 20);
     qApp->installEventFilter(this);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+      if (w == &desktop_) ++desktopActivations_;
+    });
+#ifdef ZUMBAROK_TEST_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform may have this interface too, without a server.
+    if (QGuiApplication::platformName() == u"xcb" && x11 != nullptr &&
+        x11->connection() != nullptr) {
+      x_ = x11->connection();
+      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+      root_ = screen->root;
+      probe_ = xcb_generate_id(x_);
+      const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_create_window(x_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 1, 1, 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                        &events);
+      request_ = Atom("_NET_REQUEST_FRAME_EXTENTS");
+      extents_ = Atom("_NET_FRAME_EXTENTS");
+      xcb_flush(x_);
+      qApp->installNativeEventFilter(this);
+    }
+#endif
   }
-  ~ActivationLosingWindowManager() override { qApp->removeEventFilter(this); }
+  ~ActivationLosingWindowManager() override {
+    qApp->removeEventFilter(this);
+#ifdef ZUMBAROK_TEST_XCB
+    if (x_ != nullptr) {
+      qApp->removeNativeEventFilter(this);
+      xcb_destroy_window(x_, probe_);
+      xcb_flush(x_);
+    }
+#endif
+  }
 
   // No loss is still to come.
-  bool Idle() const { return pending_ == 0; }
-  int Losses() const { return losses_; }
+  bool Idle() const {
+    return pending_ == 0;
+  }
+  int Losses() const {
+    return losses_;
+  }
 
   bool eventFilter(QObject* receiver, QEvent* e) override {
     if (e->type() == QEvent::Hide && receiver->isWidgetType() &&
         static_cast<QWidget*>(receiver)->isWindow()) {
       ++pending_;
-      QTimer::singleShot(5, this, [this] {
-        desktop_.show();
-        desktop_.requestActivate();
-        auto* poll = new QTimer(this);
-        const QDeadlineTimer deadline(1000);
-        QObject::connect(poll, &QTimer::timeout, this, [this, poll, deadline] {
-          const bool lost = QGuiApplication::focusWindow() == &desktop_;
-          if (!lost && !deadline.hasExpired()) return;
-          if (lost) ++losses_;
-          --pending_;
-          poll->deleteLater();
-        });
-        poll->start(5);
-      });
+      QTimer::singleShot(5, this, [this] { Lose(); });
     }
     return false;
   }
 
+#ifdef ZUMBAROK_TEST_XCB
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    if (property->window == probe_ && property->atom == extents_) ++answers_;
+    return false;
+  }
+#endif
+
  private:
+  void Lose() {
+    desktop_.show();
+    desktop_.requestActivate();
+    auto* poll = new QTimer(this);
+    const QDeadlineTimer deadline(1000);
+    // The answer asked for, once asked (0: none is asked for).
+    auto asked = std::make_shared<int>(-1);
+    const int before = desktopActivations_;
+    QObject::connect(poll, &QTimer::timeout, this, [this, poll, deadline, asked, before] {
+      // The application may have taken the activation back meanwhile.
+      const bool lost = desktopActivations_ > before;
+      if (*asked < 0) {
+        // A desktop shown just now asks for the activation once it is on
+        // the screen: only then is the request made.
+        if (!desktop_.isExposed() && !deadline.hasExpired()) return;
+        *asked = Ask();
+      }
+      const bool answered = *asked == 0 ? lost : answers_ >= *asked;
+      if (!answered && !deadline.hasExpired()) return;
+      if (lost) ++losses_;
+      --pending_;
+      poll->deleteLater();
+    });
+    poll->start(5);
+  }
+
+  // Asks the window manager for an answer it gives in turn, and returns its
+  // number; 0 where there is no such window manager to ask.
+  int Ask() {
+#ifdef ZUMBAROK_TEST_XCB
+    if (x_ != nullptr) {
+      xcb_client_message_event_t message{};
+      message.response_type = XCB_CLIENT_MESSAGE;
+      message.format = 32;
+      message.window = probe_;
+      message.type = request_;
+      xcb_send_event(x_, 0, root_,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&message));
+      xcb_flush(x_);
+      return ++asked_;
+    }
+#endif
+    return 0;
+  }
+
   QWindow desktop_;
   int pending_ = 0;
   int losses_ = 0;
+  int desktopActivations_ = 0;
+  int asked_ = 0;    // answers asked for of the window manager
+  int answers_ = 0;  // and come
+#ifdef ZUMBAROK_TEST_XCB
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        x_, xcb_intern_atom(x_, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+  xcb_connection_t* x_ = nullptr;
+  xcb_window_t root_ = 0;
+  xcb_window_t probe_ = 0;  // never shown: the window manager answers for it
+  xcb_atom_t request_ = 0;
+  xcb_atom_t extents_ = 0;
+#endif
 };
