@@ -51,11 +51,16 @@ class DeferredIcon : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return Real().pixmap(size, 1.0, mode, state);
   }
-  // `size` is in device pixels already: the real icon is asked for the same
-  // size in device-independent pixels at `scale`.
+  // Up to Qt 6.7 `size` is in device pixels already, from 6.8 on in
+  // device-independent ones: the real icon is asked for the same size in
+  // device-independent pixels at `scale`.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                        qreal scale) override {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return Real().pixmap(size, scale, mode, state);
+#else
     return Real().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+#endif
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return Real().actualSize(size, mode, state);
