@@ -8,6 +8,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -728,12 +729,15 @@ QString CaretLine(QWidget* text);
 // narrow the window wraps them; a dash, an arrow or a quotation mark is not
 // read out as a word.
 void AccessibilityTest::helpReadsFromItsFirstLine() {
+  // The shipped help's full path, taken before the fixture moves to a
+  // folder of its own (under wine a path without a drive is on the current
+  // one).
+  const QString shipped = QFileInfo(QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp")).absoluteFilePath();
   WindowFixture fx;
   QVERIFY(fx.Show());
   // The shipped help, in the fixture's current directory, where the help is
   // looked for first.
-  QVERIFY(QFile::copy(QStringLiteral(ZUMBAROK_HELP_DIR "/zumbhelp.hlp"),
-                      QStringLiteral("zumbhelp.hlp")));
+  QVERIFY(QFile::copy(shipped, QStringLiteral("zumbhelp.hlp")));
   THelpViewer shown;
   THelpViewer* viewer = &shown;
   OpenViewer(viewer, QStringLiteral("zumbhelp.hlp"), HelpPlace(Form1));

@@ -3,6 +3,7 @@
 // of its own, so that nothing an earlier test did is loaded already.
 #include <QFile>
 #include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QtTest>
 
@@ -43,14 +44,18 @@ void StartTest::loadsNoImageFormatNorIconEngine() {
 // screen: as large in device pixels, and as sharp.
 void StartTest::standardIconsAreTheStylesAtEveryScale() {
   WindowFixture fx;
-  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-  QVERIFY(fusion != nullptr);
+  // The style the game's own rules are drawn over: Fusion, or the native
+  // one on Windows.
+  const auto* game = qobject_cast<const QProxyStyle*>(QApplication::style());
+  QVERIFY(game != nullptr && game->baseStyle() != nullptr);
+  std::unique_ptr<QStyle> base(QStyleFactory::create(game->baseStyle()->name()));
+  QVERIFY(base != nullptr);
   for (const QStyle::StandardPixmap which :
        {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning,
         QStyle::SP_DialogOkButton, QStyle::SP_TitleBarCloseButton})
     for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
       const QPixmap game = QApplication::style()->standardIcon(which).pixmap(QSize(32, 32), scale);
-      const QPixmap own = fusion->standardIcon(which).pixmap(QSize(32, 32), scale);
+      const QPixmap own = base->standardIcon(which).pixmap(QSize(32, 32), scale);
       const QByteArray where = QByteArray::number(int(which)) + " at " + QByteArray::number(scale);
       QVERIFY2(!game.isNull(), where);
       QCOMPARE(game.size(), own.size());
