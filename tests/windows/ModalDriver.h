@@ -221,8 +221,10 @@ class ActivationLosingWindowManager : public QObject
       const bool lost = desktopActivations_ > before;
       if (*asked < 0) {
         // A desktop shown just now asks for the activation once it is on
-        // the screen: only then is the request made.
-        if (!desktop_.isExposed() && !deadline.hasExpired()) return;
+        // the screen: only then is the request made (where there is a
+        // window manager to ask; elsewhere the activation is all there is
+        // to wait for).
+        if (CanAsk() && !desktop_.isExposed() && !deadline.hasExpired()) return;
         *asked = Ask();
       }
       const bool answered = *asked == 0 ? lost : answers_ >= *asked;
@@ -232,6 +234,15 @@ class ActivationLosingWindowManager : public QObject
       poll->deleteLater();
     });
     poll->start(5);
+  }
+
+  // Whether there is a window manager to ask (Ask).
+  bool CanAsk() const {
+#ifdef ZUMBAROK_TEST_XCB
+    return x_ != nullptr;
+#else
+    return false;
+#endif
   }
 
   // Asks the window manager for an answer it gives in turn, and returns its
