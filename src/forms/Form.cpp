@@ -185,12 +185,21 @@ bool PositionsClientArea() {
   return QGuiApplication::platformName() == QLatin1String("wasm");
 }
 
-// Moves the window's frame to topLeft.
+// Moves the window's frame to topLeft.  Elsewhere QWidget::move() places the
+// client area at its argument plus the frame the widget last heard of, with a
+// move or a resize of the window.  On X11 the window manager may say how wide
+// its frame is only after the move that framing brings: move(topLeft) would
+// then take the frame's place for the client area's and leave the frame one
+// frame margin off, so the move goes by the frame the window system reports now.
 void MoveFrame(QWidget* window, QPoint topLeft) {
   const QWindow* handle = window->windowHandle();
-  if (PositionsClientArea() && handle != nullptr)
-    topLeft += QPoint(handle->frameMargins().left(), handle->frameMargins().top());
-  window->move(topLeft);
+  const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+  if (PositionsClientArea()) {
+    window->move(topLeft + QPoint(frame.left(), frame.top()));
+    return;
+  }
+  const QPoint knownFrame = window->geometry().topLeft() - window->pos();
+  window->move(topLeft + QPoint(frame.left(), frame.top()) - knownFrame);
 }
 
 // The frame's top-left corner nearest to topLeft that keeps the frame on the
