@@ -51,7 +51,7 @@ class DeferredIcon : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return Real().pixmap(size, 1.0, mode, state);
   }
-  // Up to Qt 6.7 `size` is in device pixels already, from 6.8 on in
+  // Qt 6.4 passes `size` in device pixels, Qt 6.8 (Debian 13) in
   // device-independent ones: the real icon is asked for the same size in
   // device-independent pixels at `scale`.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
