@@ -23,15 +23,7 @@ trap 'exit 1' INT TERM
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work" || exit 1
 
-# Openbox runs its start-up command once it manages the screen.
-HOME=$work XDG_CONFIG_HOME=$work openbox --sm-disable --startup "touch $work/wm-ready" \
-  >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 200); do
-  [ -e "$work/wm-ready" ] && break
-  sleep 0.05
-done
-[ -e "$work/wm-ready" ] || { cat "$work/openbox.log"; echo "under-openbox: Openbox did not start"; exit 1; }
+start_openbox "$work" || exit 1
 
 status=0
 QT_QPA_PLATFORM=xcb "$@" || status=$?
