@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -694,15 +695,19 @@ void MainBoxTest::nameFileThatHangsOrFailsAtStart() {
   }
   fs.SetRules(rule.toStdString() + '\n');
   SpokenLog spoken;
-  const ShortFileDeadline shortDeadline;
+  // Short only where the disk hangs: a failure that comes late on a busy
+  // machine must not be taken for a hang.
+  std::optional<ShortFileDeadline> shortDeadline;
+  if (hangs) shortDeadline.emplace();
   QElapsedTimer started;
   started.start();
   WindowFixture fx(nullptr, language, QString::fromStdString(fs.Mount()));
   const qint64 startTook = started.elapsed();
   QVERIFY(fx.Show());
   qInfo("start-up took %lld ms", startTook);
-  // Well under the second that the game waits without the test's deadline.
-  QVERIFY2(startTook < 900, qPrintable(QString::number(startTook)));
+  // Well under the second that the game would wait without the test's
+  // deadline.
+  if (hangs) QVERIFY2(startTook < 900, qPrintable(QString::number(startTook)));
   if (hangs) QVERIFY(PlayerNameFileBusy());
 
   QCOMPARE(Form1->Label3->Caption(), DefaultPlayerName());

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -711,7 +712,9 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Старый"));
   WarningCatcher catcher;
   fs.SetRules("fsync * hang\n");
-  const ShortFileDeadline shortDeadline;
+  // Short only while the disk hangs: the save after it must not be taken
+  // for a hang on a busy machine.
+  std::optional<ShortFileDeadline> shortDeadline(std::in_place);
 
   const auto Apply = [](const QString& name) {
     qint64 took = -1;
@@ -749,8 +752,9 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   QTRY_COMPARE_WITH_TIMEOUT(Form1->StatusBar->Notice(), QString(), 5000);
   QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Новый")));
+  shortDeadline.reset();
   QVERIFY(Apply(QStringLiteral("Третий")) >= 0);
-  QCOMPARE(catcher.warnings.size(), std::size_t{2});
+  QVERIFY2(catcher.warnings.size() == 2, qPrintable(catcher.warnings.back().text));
   QCOMPARE(ReadPlayerNameFile(QFile::encodeName(backing)).name,
            std::optional<QString>(QStringLiteral("Третий")));
 #endif
