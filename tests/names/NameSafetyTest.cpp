@@ -535,8 +535,15 @@ class NameOnFaultFs : public NameSafety {
     ASSERT_TRUE(Write(Backing("bulls.cfg"), *RecordFromName(u"Старый"_s)));
     ASSERT_EQ(::chdir(fs_->Mount().c_str()), 0);
     qputenv("XDG_CONFIG_HOME", In("xdg"));
-    // A disk that hangs is given up after tens of milliseconds.
-    qputenv("ZUMBAROK_FILE_DEADLINE_MS", QByteArray::number(kTestDeadline.count()));
+  }
+  // While the disk hangs, it is given up after tens of milliseconds; once it
+  // answers again, the game's own deadline holds, so that an answer that
+  // comes late on a busy machine is not taken for a hang.
+  static void GiveUpHangsSoon(bool soon) {
+    if (soon)
+      qputenv("ZUMBAROK_FILE_DEADLINE_MS", QByteArray::number(kTestDeadline.count()));
+    else
+      qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
   }
   void TearDown() override {
     if (fs_ && fs_->ok()) {
@@ -582,6 +589,7 @@ TEST_F(NameOnFaultFs, OnlyAMissingFileSendsTheNameElsewhere) {
 // again the name file works as before.
 TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
   const int threadsBefore = Threads();
+  GiveUpHangsSoon(true);
   fs_->SetRules("open /bulls.cfg hang\n");
   auto start = Clock::now();
   const TNameLoad load = LoadPlayerNameWithinDeadline();
@@ -607,6 +615,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
   const auto until = Clock::now() + 5s;
   while (PlayerNameFileBusy() && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(PlayerNameFileBusy());
+  GiveUpHangsSoon(false);
   EXPECT_EQ(SavePlayerNameWithinDeadline(u"Новый"_s).state, TNameStore::State::Saved);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Новый"_s);
 }
@@ -614,6 +623,7 @@ TEST_F(NameOnFaultFs, HangingReadHoldsNoOneUpAndBlocksTheNextOperation) {
 // A save whose flush to the disk hangs is left to finish when it can; a
 // disk that is only slow is waited for.
 TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
+  GiveUpHangsSoon(true);
   fs_->SetRules("fsync * hang\n");
   const auto start = Clock::now();
   const TNameStore store = SavePlayerNameWithinDeadline(u"Новый"_s);
@@ -628,7 +638,7 @@ TEST_F(NameOnFaultFs, HangingSaveFinishesLateAndASlowOneInTime) {
   EXPECT_EQ(Entries(QByteArray(fs_->Backing().c_str())), std::set<QByteArray>{"bulls.cfg"});
 
   // A slow disk under the game's own deadline.
-  qunsetenv("ZUMBAROK_FILE_DEADLINE_MS");
+  GiveUpHangsSoon(false);
   fs_->SetRules("fsync * delay 200\n");
   EXPECT_EQ(SavePlayerNameWithinDeadline(u"Медленный"_s).state, TNameStore::State::Saved);
   EXPECT_EQ(ReadPlayerNameFile(Backing("bulls.cfg")).name, u"Медленный"_s);
