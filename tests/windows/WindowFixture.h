@@ -132,6 +132,10 @@ class WindowFixture {
   // Puts the main window into a game of n digits, as starting a game does.
   static void Play(int n) {
     Engine->Digits = n;
+    // The computer's number is 9 8 7 …, which no test that plays this way
+    // types: the random one of the game's start was the typed 1234 once in
+    // 4,536 starts, and the game then ended in a dialog nobody answered.
+    for (int p = 1; p <= n; ++p) Engine->ComputerSecret[p] = 10 - p;
     Form1->Edit->SetText(QString());
     Entered = 0;
     LayoutForDigits(n);
