@@ -6,29 +6,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <functional>
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-#ifdef ZUMBAROK_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#endif
 
 #include "Application.h"
 #include "Form.h"
 #include "Guards.h"
+#include "HelpProcess.h"
 #include "HelpViewer.h"
 #include "Logging.h"
 
@@ -92,11 +78,9 @@ void THelpLauncher::Show(const QString& helpFile) {
     const bool late = waiting_.isValid() &&
                       waiting_.elapsed() >= AnswerTime().count();
     if (!late) {
-#ifdef Q_OS_WIN
       // The viewer may bring its window to the front: it is the player's
       // F1 that asks for it.
-      ::AllowSetForegroundWindow(DWORD(viewer_->processId()));
-#endif
+      AllowToFront(viewer_->processId());
       if (viewer_->state() == QProcess::Running) viewer_->write("show\n");
       if (!waiting_.isValid()) waiting_.start();
       return;
@@ -175,33 +159,10 @@ bool IsHelpViewerCall(int argc, char** argv) {
 
 namespace {
 
-#ifdef Q_OS_WIN
-// The game's process, once the viewer knows its window.
-DWORD gameProcess = 0;
-#endif
-
-// Puts the viewer's window in the game window's keeping: transient for it
-// on X11, owned by it on Windows, so that it stays above the game and goes
-// down with it.  (Qt marks only dialogs and tool windows transient, and
-// only for a window of its own process.)
+// Puts the viewer's window in the game window's keeping (PutInKeepingOf).
 void BelongTo(QWidget* viewer, quint64 owner) {
   if (owner == 0) return;
-  const WId self = viewer->winId();
-#ifdef Q_OS_WIN
-  ::SetWindowLongPtrW(reinterpret_cast<HWND>(self), GWLP_HWNDPARENT, LONG_PTR(owner));
-  ::GetWindowThreadProcessId(reinterpret_cast<HWND>(owner), &gameProcess);
-  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
-#elif defined(ZUMBAROK_HAVE_XCB)
-  if (QGuiApplication::platformName() != u"xcb") return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return;
-  const xcb_window_t game = xcb_window_t(owner);
-  xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(self),
-                      XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &game);
-  xcb_flush(x11->connection());
-#else
-  Q_UNUSED(self);
-#endif
+  PutInKeepingOf(viewer->winId(), owner);
 }
 
 // Ends the viewer's loop when its window is closed.
@@ -224,11 +185,7 @@ void RaiseViewer(QWidget* viewer) {
   ShowWindow(viewer);
   viewer->raise();
   viewer->activateWindow();
-#ifdef Q_OS_WIN
-  // The game may take the foreground back from its viewer, as a click on
-  // it would.
-  if (gameProcess != 0) ::AllowSetForegroundWindow(gameProcess);
-#endif
+  AllowGameToFront();
 }
 
 namespace {
@@ -240,52 +197,18 @@ class TGameLink : public QObject {
  public:
   TGameLink(std::function<void(const QByteArray&)> line, std::function<void()> gone)
       : line_(std::move(line)), gone_(std::move(gone)) {
-#ifdef Q_OS_WIN
-    // An anonymous pipe cannot be waited on: it is looked at now and then.
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { Take(); });
-    timer->start(50);
-#else
-    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { Take(); });
-#endif
+    WatchGameInput(this, [this] { Take(); });
   }
 
-  void Say(const QByteArray& line) {
-    const QByteArray bytes = line + '\n';
-#ifdef Q_OS_WIN
-    DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.constData(), DWORD(bytes.size()),
-                &written, nullptr);
-#else
-    // A few bytes to a pipe that the game reads: written whole at once.
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.constData(), bytes.size());
-#endif
-  }
+  void Say(const QByteArray& line) { WriteGameOutput(line + '\n'); }
 
  private:
   void Take() {
     if (ended_) return;
     char buffer[256];
-    qint64 n = -1;
-#ifdef Q_OS_WIN
-    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    DWORD available = 0;
-    if (!::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
-      n = 0;
-    } else if (available == 0) {
-      return;
-    } else {
-      DWORD got = 0;
-      n = ::ReadFile(input, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)
-              ? qint64(got)
-              : 0;
-    }
-#else
-    n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-#endif
-    if (n <= 0) {
+    const qint64 n = ReadGameInput(buffer, sizeof buffer);
+    if (n < 0) return;  // nothing yet
+    if (n == 0) {
       ended_ = true;
       gone_();
       return;
@@ -312,11 +235,7 @@ int RunHelpViewer() {
   TApplication application;
   Application->Initialize();
   // Nothing of the viewer's is to be kept: a signal to end ends it at once.
-  std::signal(SIGTERM, SIG_DFL);
-#ifndef Q_OS_WIN
-  std::signal(SIGHUP, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
-#endif
+  EndViewerOnSignals();
   QCommandLineParser parser;
   parser.addOption({QStringList{QStringLiteral("help-viewer")}, QString()});
   parser.addOption({QStringList{kOwnerOption}, QString(), QStringLiteral("window")});

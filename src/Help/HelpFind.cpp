@@ -1,18 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpFind.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
-#ifndef Q_OS_WIN
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "HelpPaths.h"
 #include "Language.h"
 
 QString HelpFileInLanguage(const QString& helpFile, const QString& language) {
@@ -25,63 +16,24 @@ QString HelpFileInLanguage(const QString& helpFile, const QString& language) {
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-#ifdef Q_OS_WIN
-  return path.toUtf8();
-#else
-  return QFile::encodeName(path);
-#endif
-}
-
-// The current directory and the executable's, as the system has them.
-QByteArray CurrentDir() {
-#ifndef Q_OS_WIN
-  QByteArray dir(PATH_MAX, '\0');
-  if (::getcwd(dir.data(), dir.size()) != nullptr) return QByteArray(dir.constData());
-#endif
-  return Bytes(QDir::currentPath());
-}
-
-QByteArray ExecutableDir() {
-#ifndef Q_OS_WIN
-  QByteArray exe(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-  if (n > 0 && n < exe.size()) {
-    exe.truncate(n);
-    const qsizetype slash = exe.lastIndexOf('/');
-    if (slash > 0) return exe.left(slash);
-  }
-#endif
-  return Bytes(QCoreApplication::applicationDirPath());
-}
-
 QByteArray Join(const QByteArray& dir, const QByteArray& name) {
   return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
 // The places of one file name, in the order of the lookup.
 QList<QByteArray> PlacesOf(const QString& helpName) {
-  const QByteArray name = Bytes(helpName);
+  const QByteArray name = PathBytes(helpName);
   const QByteArray exe = ExecutableDir();
   // ".." taken away as the shell's cd does, by the name alone.
   const qsizetype up = exe.lastIndexOf('/');
   const QByteArray share = (up > 0 ? exe.left(up) : QByteArray()) + "/share/zumbarok";
   QList<QByteArray> places = {Join(CurrentDir(), name), Join(exe, name), Join(share, name)};
   for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-    places << Join(Bytes(data), "zumbarok/" + name);
+    places << Join(PathBytes(data), "zumbarok/" + name);
 #ifdef ZUMBAROK_DATADIR
-  places << Join(Bytes(QStringLiteral(ZUMBAROK_DATADIR)), name);
+  places << Join(PathBytes(QStringLiteral(ZUMBAROK_DATADIR)), name);
 #endif
   return places;
-}
-
-bool Exists(const QByteArray& path) {
-#ifdef Q_OS_WIN
-  return QFileInfo::exists(QString::fromUtf8(path));
-#else
-  struct stat st {};
-  return ::stat(path.constData(), &st) == 0;
-#endif
 }
 
 }  // namespace
@@ -102,6 +54,6 @@ QList<QByteArray> HelpFileCandidates(const QString& helpFile) {
 QByteArray FindHelpFile(const QString& helpFile) {
   if (helpFile.isEmpty()) return {};
   for (const QByteArray& place : HelpFileCandidates(helpFile))
-    if (Exists(place)) return place;
+    if (PathExists(place)) return place;
   return {};
 }

@@ -2,16 +2,13 @@
 #include "HelpRead.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "FileTrouble.h"
+#include "HelpPaths.h"
 
 QString WhyNotRead(const TSmallFile& file) {
   switch (file.State) {
@@ -35,21 +32,11 @@ QString WhyNotRead(const TSmallFile& file) {
 
 QByteArray RealPath(const QByteArray& path) {
   if (path.isEmpty() || path.contains('\0')) return {};
-#ifdef Q_OS_WIN
-  return QFileInfo(QString::fromUtf8(path)).canonicalFilePath().toUtf8();
-#else
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
-                                                         &std::free);
-  return real ? QByteArray(real.get()) : QByteArray();
-#endif
+  return SystemRealPath(path);
 }
 
 QString ShownPath(const QByteArray& path) {
-#ifdef Q_OS_WIN
-  return ShownPath(QString::fromUtf8(path));
-#else
-  return ShownPath(QFile::decodeName(path));
-#endif
+  return ShownPath(PathText(path));
 }
 
 THelpRead ReadForHelp(const QByteArray& path, const QByteArray& folder) {

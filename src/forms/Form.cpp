@@ -10,17 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#ifdef ZUMBAROK_HAVE_XLIB
-#include <QtGui/qguiapplication_platform.h>
-#endif
 
 #include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
 #include "GameFont.h"
-#ifdef ZUMBAROK_HAVE_XLIB
-#include "LatinKeyX11.h"
-#endif
+#include "LatinKey.h"
 #include "Logging.h"
 #include "ModalShowing.h"
 #include "TitleBar.h"
@@ -58,50 +53,11 @@ TShiftState ShiftOf(const QKeyEvent* e) {
           .Ctrl = (m & Qt::ControlModifier) != 0};
 }
 
-#ifndef Q_OS_WIN
-namespace {
-
-// The letters of the keys where a US keyboard has them, by the key's code
-// on Linux (its evdev code plus 8, which is also its X keycode): Q W E R T
-// Y U I O P from 24, A S D F G H J K L from 38, Z X C V B N M from 52.
-int LetterAtUsPosition(quint32 code) {
-  static constexpr char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr quint32 kFirst[] = {24, 38, 52};
-  for (std::size_t row = 0; row < std::size(kRows); ++row) {
-    const std::size_t length = std::char_traits<char>::length(kRows[row]);
-    if (code >= kFirst[row] && code < kFirst[row] + length)
-      return kRows[row][code - kFirst[row]];
-  }
-  return 0;
-}
-
-}  // namespace
-#endif
-
 int KeyOf(const QKeyEvent* e) {
   const int key = e->key();
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // a Latin layout is active
-#ifdef Q_OS_WIN
-  // A virtual key names the key by its Latin letter on every layout.
-  const quint32 vk = e->nativeVirtualKey();
-  if (vk >= 'A' && vk <= 'Z') return static_cast<int>(vk);  // Qt::Key_A is 'A'
-#else
-  // Only a key that types a letter of another script is looked up: the
-  // others (digits, arrows, F-keys) keep their names.
-  const quint32 code = e->nativeScanCode();
-  if (key <= Qt::Key_AsciiTilde || key >= Qt::Key_Escape || code == 0) return key;
-  int letter = 0;
-#ifdef ZUMBAROK_HAVE_XLIB
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-    letter = X11LatinLetter(x11->display(), code);
-#endif
-  // A keymap without a Latin layout, or a display whose keymap is not at
-  // hand (Wayland, whose key codes are X11's): the key is named as on a US
-  // keyboard.
-  if (letter == 0) letter = LetterAtUsPosition(code);
-  if (letter != 0) return letter;
-#endif
-  return key;
+  const int letter = LatinLetterOf(e);
+  return letter != 0 ? letter : key;
 }
 
 namespace {
@@ -129,11 +85,7 @@ TShiftState TKeyRepeats::Pressed(const QKeyEvent* e) {
 
 bool TKeyRepeats::Released(const QKeyEvent* e) {
   if (e->isAutoRepeat()) return false;
-#ifdef ZUMBAROK_HAVE_XLIB
-  if (e->nativeScanCode() != 0)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-      if (X11KeyIsDown(x11->display(), e->nativeScanCode())) return false;
-#endif
+  if (KeyStillDown(e)) return false;
   const quint64 key = KeyIdentity(e);
   down_.remove(key);
   released_ = key;
