@@ -145,6 +145,15 @@ int TForm::ShowModal() {
   hide();
   setWindowModality(Qt::NonModal);
   QWidget* next = KeyOwner(this);
+  // Off the screen the window belongs to no other; each showing names its
+  // owner anew.  Qt on X11 activates a window by setting the input focus
+  // itself, not through the window manager, when that window owns the one
+  // Qt last saw active, and it counts a dialog active as soon as it has
+  // asked the window manager for it.  A dialog closed before a busy window
+  // manager had given it the keyboard left the keyboard on its owner:
+  // setting the focus there changed nothing, no FocusIn came, and the owner
+  // never became active again.  Asked through the window manager, it does.
+  windowHandle()->setTransientParent(nullptr);
   qCDebug(lcModal).noquote() << "showing of" << LogName(this) << "ended; the keys go to"
                              << LogName(next);
   if (next != nullptr) ActivateAndHold(next);

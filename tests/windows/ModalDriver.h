@@ -120,6 +120,26 @@ class WindowSystemReports : public QObject {
   QHash<const QWindow*, Qt::WindowStates> states_;
 };
 
+#ifdef ZUMBAROK_TEST_XCB
+// The atom named `name` on the server of `x`.
+inline xcb_atom_t XAtom(xcb_connection_t* x, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// The X event a native event filter is given, when it is one of `kind`
+// (XCB_PROPERTY_NOTIFY, …); null otherwise.
+template <typename Event>
+const Event* XEventOf(const QByteArray& type, void* message, uint8_t kind) {
+  if (type != "xcb_generic_event_t") return nullptr;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  return (event->response_type & 0x7f) == kind ? static_cast<const Event*>(message) : nullptr;
+}
+#endif
+
 // A window manager that loses the activation: a moment after a window of
 // the application leaves the screen, it activates a window of its own (a
 // desktop, outside the application), as a real one does now and then when
@@ -161,8 +181,8 @@ class ActivationLosingWindowManager : public QObject
       xcb_create_window(x_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 1, 1, 0,
                         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
                         &events);
-      request_ = Atom("_NET_REQUEST_FRAME_EXTENTS");
-      extents_ = Atom("_NET_FRAME_EXTENTS");
+      request_ = XAtom(x_, "_NET_REQUEST_FRAME_EXTENTS");
+      extents_ = XAtom(x_, "_NET_FRAME_EXTENTS");
       xcb_flush(x_);
       qApp->installNativeEventFilter(this);
     }
@@ -198,11 +218,10 @@ class ActivationLosingWindowManager : public QObject
 
 #ifdef ZUMBAROK_TEST_XCB
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->window == probe_ && property->atom == extents_) ++answers_;
+    const auto* property =
+        XEventOf<xcb_property_notify_event_t>(type, message, XCB_PROPERTY_NOTIFY);
+    if (property != nullptr && property->window == probe_ && property->atom == extents_)
+      ++answers_;
     return false;
   }
 #endif
@@ -272,13 +291,6 @@ class ActivationLosingWindowManager : public QObject
   int asked_ = 0;    // answers asked for of the window manager
   int answers_ = 0;  // and come
 #ifdef ZUMBAROK_TEST_XCB
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        x_, xcb_intern_atom(x_, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-  }
   xcb_connection_t* x_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_window_t probe_ = 0;  // never shown: the window manager answers for it

@@ -15,6 +15,10 @@
 
 #include <csignal>
 
+#ifdef ZUMBAROK_TEST_XCB
+#include <cstdlib>
+#endif
+
 #include "Guards.h"
 #include "Help.h"
 #include "ModalDriver.h"
@@ -178,6 +182,7 @@ class ReactivationTest : public QObject {
  private slots:
   void focusComesBackToEnterKey_data();
   void focusComesBackToEnterKey();
+  void aDialogClosedBeforeTheWindowManagerCameGivesTheKeysBack();
   void aKeyDisabledMeanwhileDoesNotGetItBack();
   void dialogsBelongToTheirOpener();
   void theMainWindowHasTheKeysAfterEveryChain_data();
@@ -213,6 +218,92 @@ void ReactivationTest::focusComesBackToEnterKey() {
   QCOMPARE(FocusName(), QStringLiteral("Ввод"));
   Press(Qt::Key_Return);
   QCOMPARE(Engine->Move, 1);
+}
+
+#ifdef ZUMBAROK_TEST_XCB
+namespace {
+
+// Counts the requests to activate `window` that the application hears
+// back: on X11 a request to the window manager reaches its sender too, and
+// Qt takes it for the activation itself.
+class ActivationRequests : public QAbstractNativeEventFilter {
+ public:
+  ActivationRequests(xcb_connection_t* x, xcb_window_t window)
+      : window_(window), atom_(XAtom(x, "_NET_ACTIVE_WINDOW")) {
+    qApp->installNativeEventFilter(this);
+  }
+  ~ActivationRequests() override { qApp->removeNativeEventFilter(this); }
+  int Seen() const { return seen_; }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    const auto* m = XEventOf<xcb_client_message_event_t>(type, message, XCB_CLIENT_MESSAGE);
+    if (m != nullptr && m->window == window_ && m->type == atom_) ++seen_;
+    return false;
+  }
+
+ private:
+  xcb_window_t window_;
+  xcb_atom_t atom_;
+  int seen_ = 0;
+};
+
+}  // namespace
+#endif
+
+// A busy window manager may not have given a new dialog the keyboard yet
+// when the dialog closes: the keyboard never left the main window, and the
+// main window is active again afterwards, its keys as before.  The window
+// manager (under-openbox.sh names its process) is held still from the
+// moment the dialog is active until its showing has ended, the keyboard put
+// back where it was before the dialog came.
+void ReactivationTest::aDialogClosedBeforeTheWindowManagerCameGivesTheKeysBack() {
+#ifdef ZUMBAROK_TEST_XCB
+  const auto wm = pid_t(qEnvironmentVariableIntValue("ZUMBAROK_TEST_WM_PID"));
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (wm <= 0 || QGuiApplication::platformName() != u"xcb" || x11 == nullptr ||
+      x11->connection() == nullptr)
+    QSKIP("needs X11 and a window manager to hold (under-openbox.sh)");
+  xcb_connection_t* x = x11->connection();
+  WindowFixture fx;
+  QVERIFY(fx.Show());
+  fx.Play(4);
+  Type(QStringLiteral("1234"));
+  const auto main = xcb_window_t(Form1->winId());
+  bool held = false;
+  const auto resume = qScopeGuard([&] {
+    if (held) ::kill(wm, SIGCONT);
+  });
+  bool handedOn = true;
+  QVERIFY(InModal(
+      AboutBox, [] { Form1->About->trigger(); },
+      [&] {
+        held = ::kill(wm, SIGSTOP) == 0;
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const bool moved = focus != nullptr && focus->focus != main;
+        std::free(focus);
+        if (moved) {
+          // Qt hands the main window's keyboard on to the dialog, which
+          // blocks it, by asking the held window manager: once that request
+          // is heard, Qt counts the dialog active while the keyboard stays
+          // on the main window, as a late window manager leaves them.
+          ActivationRequests requests(x, xcb_window_t(AboutBox->winId()));
+          xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, main, XCB_CURRENT_TIME);
+          xcb_flush(x);
+          handedOn = QTest::qWaitFor([&] { return requests.Seen() > 0; }, 2000);
+        }
+        AboutBox->close();
+      }));
+  QVERIFY(held);
+  QVERIFY(handedOn);
+  ::kill(wm, SIGCONT);
+  held = false;
+  QVERIFY(MainWindowActive());
+  QCOMPARE(FocusName(), QStringLiteral("Ввод"));
+  Press(Qt::Key_Return);
+  QCOMPARE(Engine->Move, 1);
+#else
+  QSKIP("needs X11");
+#endif
 }
 
 // Surrendering from "Ввод" and starting a new game from the surrender dialog

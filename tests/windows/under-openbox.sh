@@ -25,6 +25,7 @@ start_xvfb "$work" || exit 1
 
 start_openbox "$work" || exit 1
 
+# A test may hold the window manager still a moment, as a busy one is.
 status=0
-QT_QPA_PLATFORM=xcb "$@" || status=$?
+ZUMBAROK_TEST_WM_PID=$wm QT_QPA_PLATFORM=xcb "$@" || status=$?
 exit $status
