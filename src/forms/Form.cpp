@@ -137,15 +137,30 @@ bool PositionsClientArea() {
   return QGuiApplication::platformName() == QLatin1String("wasm");
 }
 
+// The margins of the frame the window manager has put around the window, or
+// none while it has not framed it yet.  On X11, Qt works the margins out from
+// the window tree until the window manager has published them.  Openbox builds
+// a frame as a 1×1 window, puts the client window in its corner, and only
+// then sizes the frame and moves the client window to its place inside it:
+// meanwhile Qt reports margins of 0 at the top and left and less than nothing
+// at the right and bottom.  So a frame counts as there once it has a top or a
+// left part: one without either never moves the client area off the frame's
+// corner, so placing the window before it is known leaves it right.
+QMargins KnownFrame(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  if (handle == nullptr) return {};
+  const QMargins frame = handle->frameMargins();
+  return frame.left() > 0 || frame.top() > 0 ? frame : QMargins();
+}
+
 // Moves the window's frame to topLeft.  Elsewhere QWidget::move() places the
 // client area at its argument plus the frame the widget last heard of, with a
 // move or a resize of the window.  On X11 the window manager may say how wide
 // its frame is only after the move that framing brings: move(topLeft) would
 // then take the frame's place for the client area's and leave the frame one
-// frame margin off, so the move goes by the frame the window system reports now.
+// frame margin off, so the move goes by the frame known now.
 void MoveFrame(QWidget* window, QPoint topLeft) {
-  const QWindow* handle = window->windowHandle();
-  const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+  const QMargins frame = KnownFrame(window);
   if (PositionsClientArea()) {
     window->move(topLeft + QPoint(frame.left(), frame.top()));
     return;
@@ -160,9 +175,7 @@ QPoint WithinScreen(const QWidget* window, QPoint topLeft) {
   const QScreen* screen = QGuiApplication::screenAt(topLeft);
   if (screen == nullptr) screen = window->screen();
   if (screen == nullptr) return topLeft;
-  const QWindow* handle = window->windowHandle();
-  const QSize outer =
-      window->size().grownBy(handle != nullptr ? handle->frameMargins() : QMargins());
+  const QSize outer = window->size().grownBy(KnownFrame(window));
   const QRect area = screen->availableGeometry();
   return {std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - outer.width())),
           std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - outer.height()))};
@@ -176,7 +189,7 @@ QPoint WithinScreen(const QWidget* window, QPoint topLeft) {
 void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int triesLeft) {
   QTimer::singleShot(20, window, [window, where, triesLeft] {
     if (!window->isVisible() || window->windowHandle() == nullptr) return;
-    if (window->isMinimized() || window->windowHandle()->frameMargins().isNull()) {
+    if (window->isMinimized() || KnownFrame(window).isNull()) {
       if (triesLeft > 1) PlaceWhenFramed(window, where, triesLeft - 1);
       return;
     }
@@ -189,8 +202,7 @@ void PlaceWhenFramed(QWidget* window, const std::function<QPoint()>& where, int 
 bool PlaceWindow(QWidget* window, std::function<QPoint()> where) {
   if (!CanPlaceWindows()) return false;
   MoveFrame(window, WithinScreen(window, where()));
-  if (window->windowHandle() == nullptr || window->windowHandle()->frameMargins().isNull())
-    PlaceWhenFramed(window, where, 100);
+  if (KnownFrame(window).isNull()) PlaceWhenFramed(window, where, 100);
   return true;
 }
 
@@ -256,8 +268,7 @@ QPoint TForm::FramePlace() const {
   if (designedPosition_) return *designedPosition_;
   const QScreen* screen = this->screen();
   if (screen == nullptr) return pos();
-  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-  const QSize outer = size().grownBy(frame);
+  const QSize outer = size().grownBy(KnownFrame(this));
   return screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
 }
 

@@ -156,6 +156,7 @@ class FormsTest : public QObject {
   void aWindowIsPlacedOnTheScreen_data();
   void aWindowIsPlacedOnTheScreen();
   void aWindowMinimisedBeforeItsFrameStaysDown();
+  void aWindowIsPlacedByTheFrameItGetsNotTheOneBeingBuilt();
   void aMemoLineRepaintsTheScrollBarOnlyWhenItChanges();
 
  private:
@@ -894,6 +895,51 @@ void FormsTest::aWindowMinimisedBeforeItsFrameStaysDown() {
   QVERIFY2(!reports.Minimised(&box, false), "brought back");
   box.showNormal();
   QTRY_COMPARE(box.frameGeometry().topLeft(), place);
+}
+
+// A window shown while a busy window manager is still building its frame is
+// placed by the frame it gets.  Openbox makes a frame as a 1×1 window, puts
+// the window in its corner, and sizes the frame around the window only after
+// that.  Here the window manager (under-openbox.sh names its process) is held
+// still while the test builds such a frame itself and leaves the window in it
+// a moment: the frame Qt reports meanwhile has nothing at the top and left and
+// less than nothing at the right and bottom.
+void FormsTest::aWindowIsPlacedByTheFrameItGetsNotTheOneBeingBuilt() {
+#ifdef ZUMBAROK_TEST_XCB
+  HeldWindowManager wm;
+  if (!wm.Available()) QSKIP("needs X11 and a window manager to hold (under-openbox.sh)");
+  xcb_connection_t* x = wm.X();
+  const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft() +
+                       QPoint(40, 30);
+  TForm box(QStringLiteral("Box"), 200, 100);
+  box.SetDesignedPosition(place.x(), place.y());
+  QVERIFY(wm.Hold());
+  box.show();  // its move and its mapping wait for the window manager
+  const auto client = xcb_window_t(box.winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  const xcb_window_t frame = xcb_generate_id(x);
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  // Put in a step off the corner and then moved there, so that the window
+  // hears of a move and Qt asks for its frame anew.
+  xcb_reparent_window(x, client, frame, 1, 1);
+  const uint32_t corner[] = {0, 0};
+  xcb_configure_window(x, client, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  xcb_flush(x);
+  QVERIFY(QTest::qWaitFor([&] { return !box.windowHandle()->frameMargins().isNull(); }, 2000));
+  const QMargins building = box.windowHandle()->frameMargins();
+  QCOMPARE(QPoint(building.left(), building.top()), QPoint(0, 0));
+  QVERIFY(building.right() < 0 && building.bottom() < 0);
+  QTest::qWait(200);  // the window looks for its frame every 20 ms meanwhile
+  xcb_reparent_window(x, client, root, 0, 0);
+  xcb_destroy_window(x, frame);
+  xcb_flush(x);
+  wm.Resume();
+  QVERIFY(QTest::qWaitFor([&] { return box.windowHandle()->frameMargins().top() > 0; }, 5000));
+  QTRY_COMPARE(box.frameGeometry().topLeft(), place);
+#else
+  QSKIP("needs X11");
+#endif
 }
 
 namespace {

@@ -22,9 +22,11 @@
 #include <memory>
 
 #ifdef ZUMBAROK_TEST_XCB
+#include <sys/types.h>
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <csignal>
 #endif
 
 #include "Form.h"
@@ -138,6 +140,39 @@ const Event* XEventOf(const QByteArray& type, void* message, uint8_t kind) {
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   return (event->response_type & 0x7f) == kind ? static_cast<const Event*>(message) : nullptr;
 }
+
+// The real window manager a test holds still for a moment, as a busy one
+// is: under-openbox.sh names its process.  Available() says whether there
+// is one to hold, on X11; a window manager still held is let go at the end.
+class HeldWindowManager {
+ public:
+  HeldWindowManager() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == u"xcb" && x11 != nullptr) x_ = x11->connection();
+    pid_ = pid_t(qEnvironmentVariableIntValue("ZUMBAROK_TEST_WM_PID"));
+  }
+  HeldWindowManager(const HeldWindowManager&) = delete;
+  HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+  ~HeldWindowManager() { Resume(); }
+
+  bool Available() const { return x_ != nullptr && pid_ > 0; }
+  // The application's connection to the X server.
+  xcb_connection_t* X() const { return x_; }
+  // Says whether the window manager is held now.
+  bool Hold() {
+    held_ = held_ || ::kill(pid_, SIGSTOP) == 0;
+    return held_;
+  }
+  void Resume() {
+    if (held_) ::kill(pid_, SIGCONT);
+    held_ = false;
+  }
+
+ private:
+  xcb_connection_t* x_ = nullptr;
+  pid_t pid_ = 0;
+  bool held_ = false;
+};
 #endif
 
 // A window manager that loses the activation: a moment after a window of

@@ -257,26 +257,20 @@ class ActivationRequests : public QAbstractNativeEventFilter {
 // back where it was before the dialog came.
 void ReactivationTest::aDialogClosedBeforeTheWindowManagerCameGivesTheKeysBack() {
 #ifdef ZUMBAROK_TEST_XCB
-  const auto wm = pid_t(qEnvironmentVariableIntValue("ZUMBAROK_TEST_WM_PID"));
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (wm <= 0 || QGuiApplication::platformName() != u"xcb" || x11 == nullptr ||
-      x11->connection() == nullptr)
-    QSKIP("needs X11 and a window manager to hold (under-openbox.sh)");
-  xcb_connection_t* x = x11->connection();
+  HeldWindowManager wm;
+  if (!wm.Available()) QSKIP("needs X11 and a window manager to hold (under-openbox.sh)");
+  xcb_connection_t* x = wm.X();
   WindowFixture fx;
   QVERIFY(fx.Show());
   fx.Play(4);
   Type(QStringLiteral("1234"));
   const auto main = xcb_window_t(Form1->winId());
   bool held = false;
-  const auto resume = qScopeGuard([&] {
-    if (held) ::kill(wm, SIGCONT);
-  });
   bool handedOn = true;
   QVERIFY(InModal(
       AboutBox, [] { Form1->About->trigger(); },
       [&] {
-        held = ::kill(wm, SIGSTOP) == 0;
+        held = wm.Hold();
         xcb_get_input_focus_reply_t* focus =
             xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
         const bool moved = focus != nullptr && focus->focus != main;
@@ -295,8 +289,7 @@ void ReactivationTest::aDialogClosedBeforeTheWindowManagerCameGivesTheKeysBack()
       }));
   QVERIFY(held);
   QVERIFY(handedOn);
-  ::kill(wm, SIGCONT);
-  held = false;
+  wm.Resume();
   QVERIFY(MainWindowActive());
   QCOMPARE(FocusName(), QStringLiteral("Ввод"));
   Press(Qt::Key_Return);
