@@ -285,6 +285,12 @@ class ActivationLosingWindowManager : public QObject
       if (!answered && !deadline.hasExpired()) return;
       if (lost) ++losses_;
       --pending_;
+      // Stopped here, not only deleted later: a deletion waits until the
+      // loop it was asked in runs again, which a modal showing opened
+      // meanwhile puts off, and the poll still running counted the same
+      // loss over again (under load the count went below zero, and the
+      // window manager was never idle again).
+      poll->stop();
       poll->deleteLater();
     });
     poll->start(5);
