@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #ifdef ZUMBAROK_TEST_XCB
 #include <sys/types.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>  // xcb_poll_for_reply
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <csignal>
@@ -158,9 +160,20 @@ class HeldWindowManager {
   bool Available() const { return x_ != nullptr && pid_ > 0; }
   // The application's connection to the X server.
   xcb_connection_t* X() const { return x_; }
-  // Says whether the window manager is held now.
+  // Says whether the window manager is held now.  One stopped while it has
+  // the server grabbed (Openbox grabs it while it frames a window) would
+  // hold every other client too, the test's own among them: it is let go on
+  // at once and stopped again, until it stands still with the server free.
   bool Hold() {
-    held_ = held_ || ::kill(pid_, SIGSTOP) == 0;
+    for (int tries = 0; !held_ && tries < 100; ++tries) {
+      if (::kill(pid_, SIGSTOP) != 0) return false;
+      if (Stopped() && ServerAnswers()) {
+        held_ = true;
+      } else {
+        ::kill(pid_, SIGCONT);
+        QTest::qSleep(5);
+      }
+    }
     return held_;
   }
   void Resume() {
@@ -169,6 +182,38 @@ class HeldWindowManager {
   }
 
  private:
+  // Whether the window manager has stopped: a signal sent is not yet taken.
+  bool Stopped() const {
+    QDeadlineTimer deadline(1000);
+    do {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(pid_));
+      if (!stat.open(QIODevice::ReadOnly)) return false;
+      const QByteArray line = stat.readAll();
+      const qsizetype end = line.lastIndexOf(')');  // the name may hold anything
+      if (end >= 0 && line.mid(end + 2, 1) == "T") return true;
+      QTest::qSleep(1);
+    } while (!deadline.hasExpired());
+    return false;
+  }
+  // Whether the X server answers a question within a tenth of a second.
+  bool ServerAnswers() const {
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(x_);
+    xcb_flush(x_);
+    QDeadlineTimer deadline(100);
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    while (xcb_poll_for_reply(x_, cookie.sequence, &reply, &error) == 0) {
+      if (deadline.hasExpired()) {
+        xcb_discard_reply(x_, cookie.sequence);
+        return false;
+      }
+      QTest::qSleep(1);
+    }
+    std::free(reply);
+    std::free(error);
+    return true;
+  }
+
   xcb_connection_t* x_ = nullptr;
   pid_t pid_ = 0;
   bool held_ = false;
