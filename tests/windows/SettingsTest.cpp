@@ -743,7 +743,9 @@ void SettingsTest::saveOnADiskThatDoesNotAnswer() {
   QCOMPARE(catcher.warnings.size(), std::size_t{2});
   QVERIFY2(catcher.warnings[1].text.contains(QStringLiteral("новая запись не начата")),
            qPrintable(catcher.warnings[1].text));
-  // The second save never reached the disk.
+  // The second save never reached the disk: the only flush is the first
+  // save's, which on a busy machine may reach it after the deadline.
+  QVERIFY2(fs.WaitFor("fsync"), fs.Log().c_str());
   QVERIFY2(fs.Count("fsync") == 1, fs.Log().c_str());
   QCOMPARE(PlayerName, QStringLiteral("Третий"));
   QCOMPARE(Form1->Label3->Caption(), QStringLiteral("Третий"));
